@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs every test: installs what the machine lacks, builds natively and runs CTest,
+# then cross-builds the Windows targets so the Windows code is compiled on every change.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs"
+ctest --preset native -j "$jobs"
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
