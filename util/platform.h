@@ -7,6 +7,11 @@
 #include <string_view>
 #include <vector>
 
+// <windows.h> maps DeleteFile to DeleteFileW; our own DeleteFile must keep its name.
+#ifdef DeleteFile
+#undef DeleteFile
+#endif
+
 namespace Platform {
 
 enum class TextEncoding { Ansi, Utf8Bom, Utf16LE, Utf16BE };
@@ -23,8 +28,8 @@ bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding
 bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16string>& lines,
                          int count, bool utf8Bom);
 
-bool FileExists(const std::u16string& path);    // a regular file (not a folder) is there
-bool DeleteFile(const std::u16string& path);    // true when it was removed
+bool FileExists(const std::u16string& path);  // a regular file (not a folder) is there
+bool DeleteFile(const std::u16string& path);  // true when it was removed
 
 // Full path of the running executable.
 std::u16string ExecutablePath();
@@ -33,9 +38,65 @@ std::u16string ExecutablePath();
 bool EscapeKeyDown();
 
 // Encodings, portable.
-std::u16string Utf8ToUtf16(std::string_view bytes);     // invalid sequences -> U+FFFD
-std::string Utf16ToUtf8(std::u16string_view text);      // unpaired surrogates -> U+FFFD
-std::u16string AnsiToUtf16(std::string_view bytes);     // CP932; invalid bytes -> U+FFFD
-std::string Utf16ToAnsi(std::u16string_view text);      // unmappable -> "?"
+std::u16string Utf8ToUtf16(std::string_view bytes);  // invalid sequences -> U+FFFD
+std::string Utf16ToUtf8(std::u16string_view text);   // unpaired surrogates -> U+FFFD
+std::u16string AnsiToUtf16(std::string_view bytes);  // CP932; invalid bytes -> U+FFFD
+std::string Utf16ToAnsi(std::u16string_view text);   // unmappable -> "?"
+
+// The two halves of ReadTextFile and WriteTextFileAtomic that touch no file.
+// DecodeText: the encoding is taken from a byte-order mark, which is not part of the text;
+// without one the bytes are ANSI. UTF-16 code units are kept as they are, unpaired
+// surrogates included; an odd last byte becomes U+FFFD.
+std::u16string DecodeText(std::string_view bytes, TextEncoding& encoding);
+// EncodeLines: lines[0..count-1] (count clamped to 0..lines.size()), each followed by
+// CR LF, in UTF-8 after a byte-order mark or in the ANSI code page.
+std::string EncodeLines(const std::vector<std::u16string>& lines, int count, bool utf8Bom);
+
+namespace detail {
+
+// Converts text to the ANSI code page piece by piece, keeping the platform's converter
+// open between pieces (a file of a million lines would otherwise open it a million times).
+// A character without an exact round trip through the code page becomes "?".
+class AnsiWriter {
+ public:
+  AnsiWriter() = default;
+  ~AnsiWriter();
+  AnsiWriter(const AnsiWriter&) = delete;
+  AnsiWriter& operator=(const AnsiWriter&) = delete;
+  void Append(std::string& out, std::u16string_view text);
+
+ private:
+  void* to_ = nullptr;    // converter into the code page, opened on first need
+  void* back_ = nullptr;  // converter back, for the round-trip check
+};
+
+// Appends text as UTF-8; unpaired surrogates become U+FFFD.
+void AppendUtf8(std::string& out, std::u16string_view text);
+
+}  // namespace detail
+
+// Fault injection for tests of everything that writes files: the next writes fail at the
+// chosen step until the fault is set back to None.
+namespace Testing {
+
+enum class WriteFault {
+  None,
+  OpenFails,          // the temporary file cannot be created
+  WriteFailsHalfway,  // half the content is written, then the write fails
+  RenameFails,        // the content is complete, the final rename fails
+};
+void SetWriteFault(WriteFault fault);
+WriteFault CurrentWriteFault();
+
+// Sets a fault for the life of the object.
+class ScopedWriteFault {
+ public:
+  explicit ScopedWriteFault(WriteFault fault) { SetWriteFault(fault); }
+  ~ScopedWriteFault() { SetWriteFault(WriteFault::None); }
+  ScopedWriteFault(const ScopedWriteFault&) = delete;
+  ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+};
+
+}  // namespace Testing
 
 }  // namespace Platform

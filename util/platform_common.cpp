@@ -1,1 +1,226 @@
-// (to be written)
+// Portable part of the platform layer: UTF-8 and UTF-16 conversions, decoding a file's
+// bytes by byte-order mark, building a file's bytes from lines, and the write-fault hook.
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+#include "util/platform.h"
+
+namespace Platform {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// Widens bytes below 0x80 from src into dst until the first byte at or above 0x80 or the
+// end; returns how many were done. Eight bytes at a time where all eight are ASCII.
+size_t WidenAscii(const unsigned char* src, size_t n, char16_t* dst) {
+  size_t i = 0;
+  while (i + 8 <= n) {
+    uint64_t chunk;
+    std::memcpy(&chunk, src + i, 8);
+    if (chunk & 0x8080808080808080ull) break;
+    for (int k = 0; k < 8; ++k) dst[i + k] = src[i + k];
+    i += 8;
+  }
+  while (i < n && src[i] < 0x80) {
+    dst[i] = src[i];
+    ++i;
+  }
+  return i;
+}
+
+void PutUtf8(char*& p, uint32_t cp) {
+  if (cp < 0x80) {
+    *p++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (cp >> 6));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *p++ = static_cast<char>(0xE0 | (cp >> 12));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xF0 | (cp >> 18));
+    *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t units = bytes.size() / 2;
+  std::u16string out(units + (bytes.size() % 2), u'\0');
+  for (size_t i = 0; i < units; ++i) {
+    const unsigned lo = b[2 * i + (bigEndian ? 1 : 0)];
+    const unsigned hi = b[2 * i + (bigEndian ? 0 : 1)];
+    out[i] = static_cast<char16_t>(lo | (hi << 8));
+  }
+  if (bytes.size() % 2) out[units] = kReplacement;  // half a code unit
+  return out;
+}
+
+std::atomic<Testing::WriteFault> g_writeFault{Testing::WriteFault::None};
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view bytes) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  // Every byte yields at most one code unit (a 4-byte sequence yields two).
+  std::u16string out(n, u'\0');
+  char16_t* d = out.data();
+  size_t i = 0;
+  while (i < n) {
+    const size_t ascii = WidenAscii(s + i, n - i, d);
+    i += ascii;
+    d += ascii;
+    if (i >= n) break;
+    const unsigned lead = s[i++];
+    // Allowed range of the first continuation byte excludes overlong forms, surrogates
+    // and values above U+10FFFF; one U+FFFD replaces each maximal invalid prefix.
+    int need;
+    unsigned lo = 0x80, hi = 0xBF;
+    uint32_t cp;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      need = 1;
+      cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      need = 2;
+      cp = lead & 0x0F;
+      if (lead == 0xE0) lo = 0xA0;
+      if (lead == 0xED) hi = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      need = 3;
+      cp = lead & 0x07;
+      if (lead == 0xF0) lo = 0x90;
+      if (lead == 0xF4) hi = 0x8F;
+    } else {
+      *d++ = kReplacement;
+      continue;
+    }
+    bool ok = true;
+    for (int k = 0; k < need; ++k) {
+      if (i >= n || s[i] < lo || s[i] > hi) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (s[i] & 0x3F);
+      ++i;
+      lo = 0x80;
+      hi = 0xBF;
+    }
+    if (!ok) {
+      *d++ = kReplacement;
+    } else if (cp >= 0x10000) {
+      cp -= 0x10000;
+      *d++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *d++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      *d++ = static_cast<char16_t>(cp);
+    }
+  }
+  out.resize(static_cast<size_t>(d - out.data()));
+  return out;
+}
+
+void detail::AppendUtf8(std::string& out, std::u16string_view text) {
+  const size_t start = out.size();
+  const size_t n = text.size();
+  // Exact size first, so that appending many lines to one buffer never over-allocates.
+  size_t bytes = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;  // a surrogate pair: 3 + 3 >= 4
+  }
+  out.resize(start + bytes);
+  char* p = out.data() + start;
+  size_t i = 0;
+  while (i < n) {
+    const char16_t c = text[i];
+    if (c < 0x80) {
+      *p++ = static_cast<char>(c);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 &&
+               text[i + 1] <= 0xDFFF) {
+      const uint32_t cp = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      PutUtf8(p, cp);
+      i += 2;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      PutUtf8(p, kReplacement);
+      ++i;
+    } else {
+      PutUtf8(p, c);
+      ++i;
+    }
+  }
+  out.resize(static_cast<size_t>(p - out.data()));
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  detail::AppendUtf8(out, text);
+  return out;
+}
+
+std::string Utf16ToAnsi(std::u16string_view text) {
+  std::string out;
+  detail::AnsiWriter writer;
+  writer.Append(out, text);
+  return out;
+}
+
+std::u16string DecodeText(std::string_view bytes, TextEncoding& encoding) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (bytes.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    encoding = TextEncoding::Utf8Bom;
+    return Utf8ToUtf16(bytes.substr(3));
+  }
+  if (bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    encoding = TextEncoding::Utf16LE;
+    return DecodeUtf16(bytes.substr(2), false);
+  }
+  if (bytes.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+    encoding = TextEncoding::Utf16BE;
+    return DecodeUtf16(bytes.substr(2), true);
+  }
+  encoding = TextEncoding::Ansi;
+  return AnsiToUtf16(bytes);
+}
+
+std::string EncodeLines(const std::vector<std::u16string>& lines, int count, bool utf8Bom) {
+  size_t n = count < 0 ? 0 : static_cast<size_t>(count);
+  if (n > lines.size()) n = lines.size();
+  size_t estimate = 3;  // exact for ASCII content
+  for (size_t i = 0; i < n; ++i) estimate += lines[i].size() + 2;
+  std::string out;
+  out.reserve(estimate);
+  if (utf8Bom) {
+    out += "\xEF\xBB\xBF";
+    for (size_t i = 0; i < n; ++i) {
+      detail::AppendUtf8(out, lines[i]);
+      out += "\r\n";
+    }
+  } else {
+    detail::AnsiWriter writer;
+    for (size_t i = 0; i < n; ++i) {
+      writer.Append(out, lines[i]);
+      out += "\r\n";
+    }
+  }
+  return out;
+}
+
+namespace Testing {
+
+void SetWriteFault(WriteFault fault) {
+  g_writeFault.store(fault);
+}
+WriteFault CurrentWriteFault() {
+  return g_writeFault.load();
+}
+
+}  // namespace Testing
+
+}  // namespace Platform

@@ -1,1 +1,343 @@
-// (to be written)
+// POSIX implementation of the platform layer. Paths arrive as UTF-16 and go to the system
+// as UTF-8; the ANSI code page is CP932 through iconv.
+#include <errno.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "util/platform.h"
+
+namespace Platform {
+
+namespace {
+
+constexpr const char* kAnsiCharset = "CP932";
+constexpr const char* kUtf16Native =
+    std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+std::string NativePath(const std::u16string& path) {
+  return Utf16ToUtf8(path);
+}
+
+bool IsLeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+bool IsTrailByte(unsigned char b) {
+  return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+}
+
+// One iconv conversion descriptor, closed when it goes out of scope.
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Iconv() {
+    if (ok()) iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+// Converts in[0..n) completely; false on any error (the descriptor is reset for reuse).
+bool ConvertAll(iconv_t cd, const char* in, size_t n, char* out, size_t outCap, size_t& outLen) {
+  char* src = const_cast<char*>(in);
+  size_t srcLeft = n;
+  char* dst = out;
+  size_t dstLeft = outCap;
+  const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+  const bool ok = r != static_cast<size_t>(-1) && srcLeft == 0 && r == 0;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  outLen = outCap - dstLeft;
+  return ok;
+}
+
+// Decodes a run of CP932 bytes that begins with a byte >= 0x80 into dst (one code unit per
+// byte at most). Returns the number of code units written.
+size_t DecodeAnsiRun(iconv_t cd, const unsigned char* s, size_t n, char16_t* dst) {
+  size_t written = 0;
+  size_t i = 0;
+  while (i < n) {
+    char* src = reinterpret_cast<char*>(const_cast<unsigned char*>(s + i));
+    size_t srcLeft = n - i;
+    char* out = reinterpret_cast<char*>(dst + written);
+    size_t outLeft = (n - i) * sizeof(char16_t);
+    const size_t r = iconv(cd, &src, &srcLeft, &out, &outLeft);
+    written = static_cast<size_t>(reinterpret_cast<char16_t*>(out) - dst);
+    i = n - srcLeft;
+    if (r != static_cast<size_t>(-1)) break;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    // An invalid or unmapped character: one U+FFFD for a well-formed pair, else per byte.
+    dst[written++] = 0xFFFD;
+    if (IsLeadByte(s[i]) && i + 1 < n && IsTrailByte(s[i + 1]))
+      i += 2;
+    else
+      i += 1;
+  }
+  return written;
+}
+
+// The unique temporary name beside the target.
+std::string TempNameFor(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  return target + "." + std::to_string(static_cast<long>(getpid())) + "." +
+         std::to_string(counter.fetch_add(1)) + ".tmp";
+}
+
+bool WriteAllFd(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+// ---- Encodings ------------------------------------------------------------------------
+
+std::u16string AnsiToUtf16(std::string_view bytes) {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  std::u16string out(n, u'\0');  // one code unit per byte at most
+  char16_t* d = out.data();
+  std::unique_ptr<Iconv> cd;  // opened at the first non-ASCII byte
+  size_t i = 0;
+  while (i < n) {
+    while (i < n && s[i] < 0x80) *d++ = s[i++];
+    if (i >= n) break;
+    // A run of non-ASCII characters; a double-byte character may have an ASCII trail byte.
+    size_t j = i;
+    while (j < n && s[j] >= 0x80) j += (IsLeadByte(s[j]) && j + 1 < n) ? 2 : 1;
+    if (!cd) cd = std::make_unique<Iconv>(kUtf16Native, kAnsiCharset);
+    if (cd->ok()) {
+      d += DecodeAnsiRun(cd->get(), s + i, j - i, d);
+    } else {
+      for (size_t k = i; k < j; ++k) *d++ = 0xFFFD;
+    }
+    i = j;
+  }
+  out.resize(static_cast<size_t>(d - out.data()));
+  return out;
+}
+
+detail::AnsiWriter::~AnsiWriter() {
+  if (to_) iconv_close(static_cast<iconv_t>(to_));
+  if (back_) iconv_close(static_cast<iconv_t>(back_));
+}
+
+void detail::AnsiWriter::Append(std::string& out, std::u16string_view text) {
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    while (i < n && text[i] < 0x80) out.push_back(static_cast<char>(text[i++]));
+    if (i >= n) break;
+    size_t j = i;
+    while (j < n && text[j] >= 0x80) ++j;
+    if (!to_) {
+      iconv_t a = iconv_open(kAnsiCharset, kUtf16Native);
+      iconv_t b = iconv_open(kUtf16Native, kAnsiCharset);
+      if (a == reinterpret_cast<iconv_t>(-1) || b == reinterpret_cast<iconv_t>(-1)) {
+        if (a != reinterpret_cast<iconv_t>(-1)) iconv_close(a);
+        if (b != reinterpret_cast<iconv_t>(-1)) iconv_close(b);
+        out.append(j - i, '?');
+        i = j;
+        continue;
+      }
+      to_ = a;
+      back_ = b;
+    }
+    const auto to = static_cast<iconv_t>(to_);
+    const auto back = static_cast<iconv_t>(back_);
+    // Try the whole run; accept it only when it converts back to the same text, so that
+    // no character silently turns into a different one (U+00A5 into a backslash, say).
+    const std::u16string_view run = text.substr(i, j - i);
+    std::string enc(run.size() * 2, '\0');
+    std::u16string dec(run.size(), u'\0');
+    size_t encLen = 0, decLen = 0;
+    if (ConvertAll(to, reinterpret_cast<const char*>(run.data()), run.size() * 2, enc.data(),
+                   enc.size(), encLen) &&
+        ConvertAll(back, enc.data(), encLen, reinterpret_cast<char*>(dec.data()), dec.size() * 2,
+                   decLen) &&
+        decLen == run.size() * 2 && std::memcmp(dec.data(), run.data(), decLen) == 0) {
+      out.append(enc.data(), encLen);
+    } else {
+      // Character by character; a surrogate pair is one character.
+      size_t k = 0;
+      while (k < run.size()) {
+        size_t len = 1;
+        if (run[k] >= 0xD800 && run[k] <= 0xDBFF && k + 1 < run.size() && run[k + 1] >= 0xDC00 &&
+            run[k + 1] <= 0xDFFF)
+          len = 2;
+        char one[8];
+        char16_t round[4];
+        size_t oneLen = 0, roundLen = 0;
+        if (ConvertAll(to, reinterpret_cast<const char*>(run.data() + k), len * 2, one, sizeof one,
+                       oneLen) &&
+            ConvertAll(back, one, oneLen, reinterpret_cast<char*>(round), sizeof round, roundLen) &&
+            roundLen == len * 2 && std::memcmp(round, run.data() + k, roundLen) == 0) {
+          out.append(one, oneLen);
+        } else {
+          out.push_back('?');
+        }
+        k += len;
+      }
+    }
+    i = j;
+  }
+}
+
+// ---- Files ----------------------------------------------------------------------------
+
+bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding& encoding) {
+  if (path.empty()) return false;
+  // POSIX has no share modes; others may read the file while we do, which is all we need.
+  const int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  std::string bytes;
+  size_t have = 0;
+  bytes.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536);
+  bool ok = true;
+  for (;;) {
+    if (have == bytes.size()) bytes.resize(bytes.size() * 2);  // the file grew
+    const ssize_t r = read(fd, bytes.data() + have, bytes.size() - have);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (r == 0) break;
+    have += static_cast<size_t>(r);
+  }
+  close(fd);
+  if (!ok) return false;
+  bytes.resize(have);
+  text = DecodeText(bytes, encoding);
+  return true;
+}
+
+bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16string>& lines,
+                         int count, bool utf8Bom) {
+  using Testing::WriteFault;
+  if (path.empty()) return false;
+  std::string target = NativePath(path);
+  // Replace what a symbolic link points to, not the link itself.
+  struct stat lst {};
+  if (lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    char* real = realpath(target.c_str(), nullptr);
+    if (real) {
+      target = real;
+      free(real);
+    }
+  }
+  struct stat st {};
+  const bool targetExists = stat(target.c_str(), &st) == 0;
+  if (targetExists && !S_ISREG(st.st_mode)) return false;  // a folder or a device
+
+  const std::string content = EncodeLines(lines, count, utf8Bom);
+  const WriteFault fault = Testing::CurrentWriteFault();
+
+  std::string temp;
+  int fd = -1;
+  if (fault != WriteFault::OpenFails) {
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temp = TempNameFor(target);
+      // 0666 before the umask, as for any new file; an existing target keeps its mode.
+      fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+  }
+  if (fd < 0) return false;
+
+  if (targetExists) (void)fchmod(fd, st.st_mode & 0777);  // best effort
+  bool ok;
+  if (fault == WriteFault::WriteFailsHalfway) {
+    WriteAllFd(fd, content.data(), content.size() / 2);
+    ok = false;
+  } else {
+    ok = WriteAllFd(fd, content.data(), content.size());
+  }
+  // The data must be on disk before the rename makes it the target.
+  if (ok) ok = fsync(fd) == 0;
+  if (close(fd) != 0) ok = false;
+  if (ok && fault == WriteFault::RenameFails) ok = false;
+  if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable; the content is already complete either way.
+  const int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+  return true;
+}
+
+bool FileExists(const std::u16string& path) {
+  if (path.empty()) return false;
+  struct stat st {};
+  return stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DeleteFile(const std::u16string& path) {
+  if (path.empty()) return false;
+  const std::string p = NativePath(path);
+  struct stat st {};
+  if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return unlink(p.c_str()) == 0;
+}
+
+std::u16string ExecutablePath() {
+#ifdef __linux__
+  std::string buf(PATH_MAX, '\0');
+  for (;;) {
+    const ssize_t r = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (r < 0) return {};
+    if (static_cast<size_t>(r) < buf.size()) {
+      buf.resize(static_cast<size_t>(r));
+      return Utf8ToUtf16(buf);
+    }
+    buf.resize(buf.size() * 2);
+  }
+#else
+  return {};
+#endif
+}
+
+bool EscapeKeyDown() {
+  return false;
+}
+
+}  // namespace Platform

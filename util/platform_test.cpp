@@ -1,1 +1,500 @@
+#include "util/platform.h"
+
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Platform::TextEncoding;
+using Platform::Testing::ScopedWriteFault;
+using Platform::Testing::WriteFault;
+
+std::u16string U16(std::initializer_list<char16_t> units) {
+  return std::u16string(units);
+}
+
+std::string Hex(std::string_view s) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+    out += ' ';
+  }
+  return out;
+}
+
+std::string Hex16(std::u16string_view s) {
+  std::string out;
+  char buf[8];
+  for (char16_t c : s) {
+    snprintf(buf, sizeof buf, "%04X ", static_cast<unsigned>(c));
+    out += buf;
+  }
+  return out;
+}
+
+// ---- UTF-8 --------------------------------------------------------------------------
+
+struct Utf8Case {
+  const char* name;
+  std::string bytes;
+  std::u16string text;
+};
+
+TEST(PlatformUtf8, DecodesValidAndReplacesEachMaximalInvalidPrefix) {
+  const std::u16string R = U16({0xFFFD});
+  const std::vector<Utf8Case> cases = {
+      {"empty", "", u""},
+      {"ascii", "hq 1 2", u"hq 1 2"},
+      {"NUL kept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+      {"two-byte", "\xC3\xA9", u"\u00E9"},
+      {"three-byte 円弧", "\xE5\x86\x86\xE5\xBC\xA7", u"円弧"},
+      {"four-byte -> pair", "\xF0\x9F\x98\x80", U16({0xD83D, 0xDE00})},
+      {"highest scalar", "\xF4\x8F\xBF\xBF", U16({0xDBFF, 0xDFFF})},
+      {"U+FFFF", "\xEF\xBF\xBF", U16({0xFFFF})},
+      {"ascii chunk then non-ascii", "abcdefghij\xC3\xA9klmnopqrs", u"abcdefghij\u00E9klmnopqrs"},
+      {"overlong slash C0 AF", "\xC0\xAF", R + R},
+      {"overlong E0 80 AF", "\xE0\x80\xAF", R + R + R},
+      {"overlong F0 80 80 AF", "\xF0\x80\x80\xAF", R + R + R + R},
+      {"encoded surrogate ED A0 80", "\xED\xA0\x80", R + R + R},
+      {"encoded pair as two CESU-8 triples", "\xED\xA0\xBD\xED\xB8\x80", R + R + R + R + R + R},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
+      {"F5 and FF never valid", "\xF5\xFF", R + R},
+      {"stray continuation", "a\x80z", u"a" + R + u"z"},
+      {"truncated at end", "\xE5\x86", R},
+      {"truncated before ascii",
+       "\xE5\x86"
+       "A",
+       R + u"A"},
+      {"truncated four-byte before lead", "\xF0\x9F\x98\xE5\x86\x86", R + u"円"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Hex16(Platform::Utf8ToUtf16(c.bytes)), Hex16(c.text)) << c.name;
+  }
+}
+
+struct Utf16Case {
+  const char* name;
+  std::u16string text;
+  std::string bytes;
+};
+
+TEST(PlatformUtf8, EncodesAndReplacesUnpairedSurrogates) {
+  const std::string R = "\xEF\xBF\xBD";
+  const std::vector<Utf16Case> cases = {
+      {"empty", u"", ""},
+      {"ascii", u"hq", "hq"},
+      {"two/three-byte", u"\u00E9円", "\xC3\xA9\xE5\x86\x86"},
+      {"pair -> four bytes", U16({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80"},
+      {"lone high", U16({u'a', 0xD800, u'b'}), "a" + R + "b"},
+      {"lone high at end", U16({u'a', 0xDBFF}), "a" + R},
+      {"lone low", U16({0xDC00}), R},
+      {"reversed pair", U16({0xDC00, 0xD800}), R + R},
+      {"high high low", U16({0xD800, 0xD800, 0xDC00}), R + "\xF0\x90\x80\x80"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Hex(Platform::Utf16ToUtf8(c.text)), Hex(c.bytes)) << c.name;
+  }
+}
+
+TEST(PlatformUtf8, EveryScalarValueRoundTrips) {
+  std::u16string all;
+  for (char32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    if (cp < 0x10000) {
+      all.push_back(static_cast<char16_t>(cp));
+    } else {
+      all.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      all.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    }
+  }
+  const std::string utf8 = Platform::Utf16ToUtf8(all);
+  // 128 one-byte, 1920 two-byte, 61440 three-byte, 1048576 four-byte scalars (minus NUL).
+  EXPECT_EQ(utf8.size(), 127u + 1920u * 2 + 61440u * 3 + 1048576u * 4);
+  EXPECT_TRUE(Platform::Utf8ToUtf16(utf8) == all);
+}
+
+// ---- ANSI (CP932) -------------------------------------------------------------------
+
+struct AnsiDecodeCase {
+  const char* name;
+  std::string bytes;
+  std::u16string text;
+};
+
+TEST(PlatformAnsi, DecodesCp932AndReplacesInvalidBytes) {
+  const std::u16string R = U16({0xFFFD});
+  const std::vector<AnsiDecodeCase> cases = {
+      {"ascii", "ci 1 2 3", u"ci 1 2 3"},
+      {"円弧", "\x89\x7E\x8C\xCA", u"円弧"},
+      {"hiragana", "\x82\xA0", u"あ"},
+      {"trail byte 5C (ソ)", "\x83\x5C", u"ソ"},
+      {"half-width katakana", "\xB1\xB2\xDF", u"ｱｲﾟ"},
+      {"backslash and tilde stay ASCII", "\\~", u"\\~"},
+      {"Microsoft wave dash", "\x81\x60", U16({0xFF5E})},
+      {"NEC special", "\x87\x40", u"①"},
+      {"NEC-selected IBM extension", "\xED\x40", U16({0x7E8A})},
+      {"IBM extension", "\xFA\x40", U16({0x2170})},
+      {"user-defined area", "\xF0\x40", U16({0xE000})},
+      {"ascii run before kanji", "cn$<\x82\x6C\x82\x72 gothic>", u"cn$<ＭＳ gothic>"},
+      {"lone 80",
+       "a\x80"
+       "b",
+       u"a" + R + u"b"},
+      {"lone A0", "\xA0", R},
+      {"FD FE FF", "\xFD\xFE\xFF", R + R + R},
+      {"lead byte at end", "a\x81", u"a" + R},
+      {"lead then blank", "\x81 x", R + u" x"},
+      {"well-formed but unmapped pair",
+       "\x85\x40"
+       "a",
+       R + u"a"},
+      {"NUL kept", std::string("\x82\xA0\0b", 4), std::u16string(u"あ\0b", 3)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Hex16(Platform::AnsiToUtf16(c.bytes)), Hex16(c.text)) << c.name;
+  }
+}
+
+struct AnsiEncodeCase {
+  const char* name;
+  std::u16string text;
+  std::string bytes;
+};
+
+TEST(PlatformAnsi, EncodesCp932AndWritesQuestionMarkForWhatItCannotHold) {
+  const std::vector<AnsiEncodeCase> cases = {
+      {"ascii", u"hq", "hq"},
+      {"円弧", u"円弧", "\x89\x7E\x8C\xCA"},
+      {"half-width katakana", u"ｱｲ", "\xB1\xB2"},
+      {"fullwidth tilde", U16({0xFF5E}), "\x81\x60"},
+      {"NEC special", u"①", "\x87\x40"},
+      {"IBM kanji prefers FA/FB/FC row", U16({0x7E8A}), "\xFA\x5C"},
+      {"font name", u"<ＭＳ ゴシック>", "<\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E>"},
+      {"e acute", u"caf\u00E9", "caf?"},
+      {"yen sign is no backslash", U16({0x00A5}), "?"},
+      {"wave dash U+301C has no exact place", U16({0x301C}), "?"},
+      {"minus sign U+2212 has no exact place", U16({0x2212}), "?"},
+      {"surrogate pair is one character", U16({u'a', 0xD83D, 0xDE00, u'b'}), "a?b"},
+      {"lone surrogate", U16({0xD800, 0x5186}), "?\x89\x7E"},
+      {"mixed run", u"a円\u00E9弧b",
+       "a\x89\x7E?\x8C\xCA"
+       "b"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Hex(Platform::Utf16ToAnsi(c.text)), Hex(c.bytes)) << c.name;
+  }
+}
+
+// Every character the code page decodes encodes to bytes that decode to it again.
+TEST(PlatformAnsi, EveryDoubleByteCharacterRoundTrips) {
+  int valid = 0;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead >= 0xA0 && lead <= 0xDF) continue;
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::u16string text = Platform::AnsiToUtf16(bytes);
+      ASSERT_EQ(text.size(), 1u) << Hex(bytes);
+      if (text[0] == 0xFFFD) continue;
+      ++valid;
+      EXPECT_EQ(Hex16(Platform::AnsiToUtf16(Platform::Utf16ToAnsi(text))), Hex16(text))
+          << Hex(bytes);
+    }
+  }
+  EXPECT_GT(valid, 7000);  // JIS X 0208 plus the NEC and IBM rows plus user area
+}
+
+// ---- Decoding and encoding whole files ---------------------------------------------
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  TextEncoding encoding;
+  std::u16string text;
+};
+
+TEST(PlatformDecodeText, ByteOrderMarkDecidesAndIsDropped) {
+  const std::u16string R = U16({0xFFFD});
+  const std::vector<DecodeCase> cases = {
+      {"empty", "", TextEncoding::Ansi, u""},
+      {"utf-8 mark",
+       "\xEF\xBB\xBF"
+       "a\xE5\x86\x86",
+       TextEncoding::Utf8Bom, u"a円"},
+      {"utf-8 mark only", "\xEF\xBB\xBF", TextEncoding::Utf8Bom, u""},
+      {"utf-16 LE",
+       std::string("\xFF\xFE"
+                   "a\0\x86\x51",
+                   6),
+       TextEncoding::Utf16LE, u"a円"},
+      {"utf-16 BE", std::string("\xFE\xFF\0a\x51\x86", 6), TextEncoding::Utf16BE, u"a円"},
+      {"utf-16 LE odd length",
+       std::string("\xFF\xFE"
+                   "a\0b",
+                   5),
+       TextEncoding::Utf16LE, u"a" + R},
+      {"utf-16 BE odd length", std::string("\xFE\xFF\0a\0", 5), TextEncoding::Utf16BE, u"a" + R},
+      {"utf-16 unpaired surrogate kept",
+       std::string("\xFF\xFE\x00\xD8"
+                   "a\0",
+                   6),
+       TextEncoding::Utf16LE, U16({0xD800, u'a'})},
+      {"no mark: ANSI even when it looks like UTF-8", "\x82\xA0", TextEncoding::Ansi, u"あ"},
+      {"no line splitting, NUL kept",
+       std::string("\xEF\xBB\xBF"
+                   "a\r\nb\0c\rd\n",
+                   12),
+       TextEncoding::Utf8Bom, std::u16string(u"a\r\nb\0c\rd\n", 9)},
+  };
+  for (const auto& c : cases) {
+    TextEncoding enc = TextEncoding::Utf16BE;
+    if (c.encoding == TextEncoding::Utf16BE) enc = TextEncoding::Ansi;
+    EXPECT_EQ(Hex16(Platform::DecodeText(c.bytes, enc)), Hex16(c.text)) << c.name;
+    EXPECT_EQ(enc, c.encoding) << c.name;
+  }
+}
+
+struct EncodeCase {
+  const char* name;
+  std::vector<std::u16string> lines;
+  int count;
+  bool utf8Bom;
+  std::string bytes;
+};
+
+TEST(PlatformEncodeLines, EachLineEndsWithCrLf) {
+  const std::vector<EncodeCase> cases = {
+      {"nothing, ANSI", {}, 0, false, ""},
+      {"nothing, UTF-8 has the mark", {}, 0, true, "\xEF\xBB\xBF"},
+      {"one line", {u"hq"}, 1, false, "hq\r\n"},
+      {"count below size", {u"a", u"b", u"c"}, 2, false, "a\r\nb\r\n"},
+      {"count above size is clamped", {u"a"}, 5, false, "a\r\n"},
+      {"negative count", {u"a"}, -1, true, "\xEF\xBB\xBF"},
+      {"empty line kept", {u"", u"x"}, 2, false, "\r\nx\r\n"},
+      {"Japanese, UTF-8", {u"円弧"}, 1, true, "\xEF\xBB\xBF\xE5\x86\x86\xE5\xBC\xA7\r\n"},
+      {"Japanese, ANSI", {u"円弧"}, 1, false, "\x89\x7E\x8C\xCA\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Hex(Platform::EncodeLines(c.lines, c.count, c.utf8Bom)), Hex(c.bytes)) << c.name;
+  }
+}
+
+// ---- Files --------------------------------------------------------------------------
+
+class PlatformFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "t572-platform-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  std::u16string Path(const fs::path& p) const { return (dir_ / p).u16string(); }
+
+  void Put(const fs::path& p, std::string_view bytes) const {
+    std::ofstream f(dir_ / p, std::ios::binary);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::string Get(const fs::path& p) const {
+    std::ifstream f(dir_ / p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+
+  std::vector<std::string> Entries(const fs::path& sub = {}) const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_ / sub)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(PlatformFiles, ReadsWholeFileWithItsEncoding) {
+  std::string big(300000, 'x');
+  big[150000] = '\0';  // the reader, not this layer, stops at NUL
+  big += "\x89\x7E";
+  Put("ansi.txt", big);
+  Put(u8"円弧.txt",
+      "\xEF\xBB\xBF"
+      "hq\r\n");
+
+  std::u16string text;
+  TextEncoding enc = TextEncoding::Utf8Bom;
+  ASSERT_TRUE(Platform::ReadTextFile(Path("ansi.txt"), text, enc));
+  EXPECT_EQ(enc, TextEncoding::Ansi);
+  ASSERT_EQ(text.size(), 300001u);
+  EXPECT_EQ(text[150000], u'\0');
+  EXPECT_EQ(text.back(), u'円');
+
+  ASSERT_TRUE(Platform::ReadTextFile(Path(u8"円弧.txt"), text, enc));
+  EXPECT_EQ(enc, TextEncoding::Utf8Bom);
+  EXPECT_EQ(text, u"hq\r\n");
+}
+
+TEST_F(PlatformFiles, ReadFailsOnMissingFileFolderAndEmptyPath) {
+  fs::create_directory(dir_ / "sub");
+  std::u16string text = u"keep";
+  TextEncoding enc = TextEncoding::Utf8Bom;
+  for (const std::u16string& p : {Path("missing.txt"), Path("sub"), std::u16string()}) {
+    EXPECT_FALSE(Platform::ReadTextFile(p, text, enc));
+  }
+}
+
+TEST_F(PlatformFiles, ReadFailsOnUnreadableFile) {
+  Put("secret.txt", "x");
+  fs::permissions(dir_ / "secret.txt", fs::perms::none);
+  std::ifstream probe(dir_ / "secret.txt");
+  if (probe.is_open()) GTEST_SKIP() << "running with privileges that ignore file permissions";
+  std::u16string text;
+  TextEncoding enc;
+  EXPECT_FALSE(Platform::ReadTextFile(Path("secret.txt"), text, enc));
+}
+
+TEST_F(PlatformFiles, ExistsAndDelete) {
+  Put("file.txt", "x");
+  fs::create_directory(dir_ / "folder");
+  fs::create_symlink(dir_ / "file.txt", dir_ / "link");
+  fs::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+
+  EXPECT_FALSE(Platform::FileExists(u""));
+  EXPECT_FALSE(Platform::FileExists(Path("missing")));
+  EXPECT_TRUE(Platform::FileExists(Path("file.txt")));
+  EXPECT_FALSE(Platform::FileExists(Path("folder")));
+  EXPECT_TRUE(Platform::FileExists(Path("link")));
+  EXPECT_FALSE(Platform::FileExists(Path("dangling")));
+
+  EXPECT_FALSE(Platform::DeleteFile(u""));
+  EXPECT_FALSE(Platform::DeleteFile(Path("missing")));
+  EXPECT_FALSE(Platform::DeleteFile(Path("folder")));
+  EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
+  // Deleting a link removes the link, never what it points to.
+  EXPECT_TRUE(Platform::DeleteFile(Path("link")));
+  EXPECT_TRUE(fs::exists(dir_ / "file.txt"));
+  EXPECT_TRUE(Platform::DeleteFile(Path("file.txt")));
+  EXPECT_FALSE(fs::exists(dir_ / "file.txt"));
+  EXPECT_FALSE(Platform::DeleteFile(Path("file.txt")));
+}
+
+TEST_F(PlatformFiles, WriteReplacesTargetAndLeavesNoTemporaryFile) {
+  Put("JWC_TEMP.TXT", std::string(5000, 'o'));  // longer than the new content
+  const std::vector<std::u16string> lines = {u"lc 2", u"ci 1 2 3", u"unused"};
+  ASSERT_TRUE(Platform::WriteTextFileAtomic(Path("JWC_TEMP.TXT"), lines, 2, false));
+  EXPECT_EQ(Get("JWC_TEMP.TXT"), "lc 2\r\nci 1 2 3\r\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"JWC_TEMP.TXT"});
+
+  ASSERT_TRUE(Platform::WriteTextFileAtomic(Path(u8"円弧.dat"), {u"50", u"2.5"}, 2, true));
+  std::u16string text;
+  TextEncoding enc;
+  ASSERT_TRUE(Platform::ReadTextFile(Path(u8"円弧.dat"), text, enc));
+  EXPECT_EQ(enc, TextEncoding::Utf8Bom);
+  EXPECT_EQ(text, u"50\r\n2.5\r\n");
+}
+
+TEST_F(PlatformFiles, WriteGivesNewFilesTheUmaskModeAndKeepsAnExistingMode) {
+  const mode_t mask = umask(022);
+  ASSERT_TRUE(Platform::WriteTextFileAtomic(Path("new.txt"), {u"a"}, 1, false));
+  Put("old.txt", "x");
+  chmod((dir_ / "old.txt").c_str(), 0640);
+  ASSERT_TRUE(Platform::WriteTextFileAtomic(Path("old.txt"), {u"a"}, 1, false));
+  umask(mask);
+
+  struct stat st {};
+  ASSERT_EQ(stat((dir_ / "new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(stat((dir_ / "old.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(PlatformFiles, WriteThroughSymbolicLinkKeepsTheLink) {
+  Put("real.txt", "old");
+  fs::create_symlink("real.txt", dir_ / "link.txt");
+  ASSERT_TRUE(Platform::WriteTextFileAtomic(Path("link.txt"), {u"new"}, 1, false));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
+  EXPECT_EQ(Get("real.txt"), "new\r\n");
+}
+
+struct WriteFailureCase {
+  const char* name;
+  const char* target;  // relative to the test folder
+  WriteFault fault;
+};
+
+// Whatever fails, the result is false, the old target is byte for byte what it was (or
+// still absent) and no temporary file is left behind.
+TEST_F(PlatformFiles, FailedWriteReportsFalseAndLeavesTargetUntouched) {
+  const std::vector<WriteFailureCase> cases = {
+      {"folder missing", "no/such/folder/t.txt", WriteFault::None},
+      {"target is a folder", "folder", WriteFault::None},
+      {"temporary file cannot be created", "t.txt", WriteFault::OpenFails},
+      {"write fails halfway", "t.txt", WriteFault::WriteFailsHalfway},
+      {"rename fails", "t.txt", WriteFault::RenameFails},
+  };
+  const std::vector<std::u16string> lines(1000, u"ci 100.5 200.25 30");
+  const std::string old = "\xEF\xBB\xBFold content\r\n";
+  for (const auto& c : cases) {
+    for (bool present : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (present ? ", target present" : ", target absent"));
+      fs::remove_all(dir_ / "t.txt");
+      fs::create_directory(dir_ / "folder");
+      if (present) Put("t.txt", old);
+      const auto before = Entries();
+      {
+        ScopedWriteFault fault(c.fault);
+        EXPECT_FALSE(Platform::WriteTextFileAtomic(Path(c.target), lines, 1000, false));
+      }
+      EXPECT_EQ(Entries(), before);
+      EXPECT_TRUE(Entries("folder").empty());
+      if (present) {
+        EXPECT_EQ(Get("t.txt"), old);
+      } else {
+        EXPECT_FALSE(fs::exists(dir_ / "t.txt"));
+      }
+    }
+  }
+  // The hook is off again: the same write succeeds.
+  EXPECT_TRUE(Platform::WriteTextFileAtomic(Path("t.txt"), lines, 1000, false));
+  EXPECT_EQ(Get("t.txt").size(), 1000u * 20);
+}
+
+TEST_F(PlatformFiles, WriteIntoReadOnlyFolderFails) {
+  fs::create_directory(dir_ / "ro");
+  Put("ro/t.txt", "old");
+  fs::permissions(dir_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  if (access((dir_ / "ro").c_str(), W_OK) == 0) {
+    fs::permissions(dir_ / "ro", fs::perms::owner_all);
+    GTEST_SKIP() << "running with privileges that ignore folder permissions (root)";
+  }
+  EXPECT_FALSE(Platform::WriteTextFileAtomic(Path("ro/t.txt"), {u"new"}, 1, false));
+  fs::permissions(dir_ / "ro", fs::perms::owner_all);
+  EXPECT_EQ(Get("ro/t.txt"), "old");
+  EXPECT_EQ(Entries("ro"), std::vector<std::string>{"t.txt"});
+}
+
+TEST(PlatformProcess, ExecutablePathNamesThisTestProgram) {
+  const std::u16string exe = Platform::ExecutablePath();
+  ASSERT_FALSE(exe.empty());
+  EXPECT_TRUE(fs::path(exe).is_absolute());
+  EXPECT_TRUE(Platform::FileExists(exe));
+  EXPECT_EQ(fs::path(exe).filename(), "myfunc_test");
+}
+
+}  // namespace
