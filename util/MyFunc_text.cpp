@@ -1,1 +1,395 @@
-// (to be written)
+// Unit MyFunc: number texts in the exchange file's format, substrings counted from 0,
+// the tokenizer's character tests, error-free file helpers, colours and the Escape key.
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <system_error>
+
+#include "util/MyFunc.h"
+#include "util/platform.h"
+
+namespace MyFunc {
+
+namespace {
+
+constexpr bool IsDigit(char16_t c) {
+  return c >= u'0' && c <= u'9';
+}
+
+// Value of a hexadecimal digit, or -1.
+constexpr int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// Significant digits beyond this many cannot change the rounding of a double (at most
+// 767 are ever needed); further digits are folded into one nonzero sticky digit.
+constexpr long long kMaxSigDigits = 770;
+
+// Exponents are saturated here: far beyond anything a double can reach either way.
+constexpr long long kExpClamp = 100000;
+
+// Converts an ASCII decimal text already checked for syntax; 0.0 when out of range, so an
+// overflow never turns into an infinity.
+double FromChars(const char* first, const char* last) {
+  double v = 0.0;
+  const auto res = std::from_chars(first, last, v, std::chars_format::general);
+  if (res.ec != std::errc() || res.ptr != last) return 0.0;
+  return v;
+}
+
+// Slow path for long texts: rewrites the number as significant digits and one exponent
+// so that the converter sees a short, bounded text with the same rounding.
+double ConvertLong(std::u16string_view s, size_t intB, size_t intE, size_t fracB, size_t fracE,
+                   bool expNeg, size_t expB, size_t expE) {
+  long long exp = 0;
+  for (size_t i = expB; i < expE; ++i) {
+    exp = exp * 10 + (s[i] - u'0');
+    if (exp > kExpClamp) exp = kExpClamp;
+  }
+  if (expNeg) exp = -exp;
+
+  char buf[kMaxSigDigits + 32];
+  long long m = 0;        // digits written
+  long long scale = exp;  // value = digits x 10^scale
+  bool dropped = false;   // a nonzero digit was cut off
+  auto take = [&](char16_t c, bool isFrac) {
+    if (isFrac) --scale;
+    if (m == 0 && c == u'0') return;  // leading zero
+    if (m < kMaxSigDigits) {
+      buf[m++] = static_cast<char>(c);
+    } else {
+      ++scale;  // digit not written: the kept ones move up one place
+      if (c != u'0') dropped = true;
+    }
+  };
+  for (size_t i = intB; i < intE; ++i) take(s[i], false);
+  for (size_t i = fracB; i < fracE; ++i) take(s[i], true);
+  if (m == 0) return 0.0;
+  if (dropped) {
+    buf[m++] = '1';
+    --scale;
+  }
+  if (scale > kExpClamp) scale = kExpClamp;
+  if (scale < -kExpClamp) scale = -kExpClamp;
+  char* p = buf + m;
+  *p++ = 'e';
+  p = std::to_chars(p, buf + sizeof buf, scale).ptr;
+  return FromChars(buf, p);
+}
+
+}  // namespace
+
+// ---- Numbers and text -------------------------------------------------------------
+
+int StrToIntSafe(std::u16string_view s) {
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n && s[i] == u' ') ++i;
+  bool neg = false;
+  if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+    neg = s[i] == u'-';
+    ++i;
+  }
+  if (i >= n) return 0;
+
+  bool hex = false;
+  if (s[i] == u'$' || s[i] == u'x' || s[i] == u'X') {
+    hex = true;
+    ++i;
+  } else if (s[i] == u'0' && i + 1 < n && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+    hex = true;
+    i += 2;
+  }
+  if (i >= n) return 0;  // no digits
+
+  std::uint32_t v = 0;
+  if (hex) {
+    for (; i < n; ++i) {
+      const int d = HexValue(s[i]);
+      if (d < 0 || v > 0x0FFFFFFFu) return 0;
+      v = (v << 4) | static_cast<std::uint32_t>(d);
+    }
+  } else {
+    for (; i < n; ++i) {
+      if (!IsDigit(s[i]) || v > 214748364u) return 0;
+      v = v * 10u + static_cast<std::uint32_t>(s[i] - u'0');
+    }
+    if (v > (neg ? 2147483648u : 2147483647u)) return 0;
+  }
+  // Two's-complement wrap: "$FFFFFFFF" is -1, "-2147483648" its own negation.
+  if (neg) v = 0u - v;
+  return static_cast<int>(v);
+}
+
+void AppendIntText(std::u16string& out, int v) {
+  char buf[16];
+  const char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  char16_t wide[16];
+  size_t n = 0;
+  for (const char* p = buf; p != end; ++p) wide[n++] = static_cast<char16_t>(*p);
+  out.append(wide, n);
+}
+
+std::u16string IntToText(int v) {
+  std::u16string out;
+  AppendIntText(out, v);
+  return out;
+}
+
+double StrToFloatSafe(std::u16string_view s) {
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n && s[i] == u' ') ++i;
+  bool neg = false;
+  if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+    neg = s[i] == u'-';
+    ++i;
+  }
+  if (i >= n) return 0.0;
+
+  const size_t body = i;  // mantissa start, after the sign
+  const size_t intB = i;
+  while (i < n && IsDigit(s[i])) ++i;
+  const size_t intE = i;
+  size_t fracB = i, fracE = i;
+  if (i < n && s[i] == u'.') {
+    fracB = ++i;
+    while (i < n && IsDigit(s[i])) ++i;
+    fracE = i;
+  }
+  bool expNeg = false;
+  size_t expB = i, expE = i;
+  if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+    ++i;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+      expNeg = s[i] == u'-';
+      ++i;
+    }
+    expB = i;
+    while (i < n && IsDigit(s[i])) ++i;
+    expE = i;
+    if (expB == expE) return 0.0;  // "1e"
+  }
+  if (i != n) return 0.0;  // anything else, a trailing blank included
+
+  // "." and "e5" are numbers without digits: zero.
+  if (intB == intE && fracB == fracE) return neg ? -0.0 : 0.0;
+
+  double v;
+  constexpr size_t kShort = 96;
+  if (n - body <= kShort && expE - expB <= 6) {
+    char buf[kShort];
+    for (size_t k = body; k < n; ++k) buf[k - body] = static_cast<char>(s[k]);
+    v = FromChars(buf, buf + (n - body));
+  } else {
+    v = ConvertLong(s, intB, intE, fracB, fracE, expNeg, expB, expE);
+  }
+  return neg ? -v : v;
+}
+
+void AppendFloatText(std::u16string& out, double v) {
+  char16_t text[40];
+  size_t n = 0;
+  auto put = [&](char c) { text[n++] = static_cast<char16_t>(c); };
+  auto putStr = [&](const char* str) {
+    while (*str) put(*str++);
+  };
+
+  if (std::isnan(v)) {
+    if (std::signbit(v)) put('-');
+    putStr("NAN");
+    out.append(text, n);
+    return;
+  }
+  if (std::isinf(v)) {
+    putStr(v < 0 ? "-INF" : "INF");
+    out.append(text, n);
+    return;
+  }
+  if (v == 0.0) {  // both zeros
+    out.push_back(u'0');
+    return;
+  }
+
+  // 18 significant digits: "d.ddddddddddddddddde[+-]x".
+  char sci[40];
+  const char* sciEnd =
+      std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 17).ptr;
+  char dig[18];
+  dig[0] = sci[0];
+  for (int k = 1; k < 18; ++k) dig[k] = sci[k + 1];
+  int e10 = 0;
+  {
+    const char* p = sci + 20;  // the exponent's sign
+    const bool eNeg = *p == '-';
+    ++p;
+    for (; p != sciEnd; ++p) e10 = e10 * 10 + (*p - '0');
+    if (eNeg) e10 = -e10;
+  }
+  int E = e10 + 1;  // |v| = 0.d1d2... x 10^E
+
+  // Round to 15 digits on the 16th alone.
+  int k = 15;
+  if (dig[15] >= '5') {
+    int p = 14;
+    while (p >= 0 && dig[p] == '9') dig[p--] = '0';
+    if (p >= 0) {
+      ++dig[p];
+    } else {  // carried into a new leading digit
+      dig[0] = '1';
+      k = 1;
+      ++E;
+    }
+  }
+  while (k > 1 && dig[k - 1] == '0') --k;
+
+  if (v < 0) put('-');
+  if (E >= -3 && E <= 15) {
+    if (E <= 0) {
+      put('0');
+      put('.');
+      for (int z = 0; z < -E; ++z) put('0');
+      for (int d = 0; d < k; ++d) put(dig[d]);
+    } else {
+      for (int d = 0; d < E; ++d) put(d < k ? dig[d] : '0');
+      if (k > E) {
+        put('.');
+        for (int d = E; d < k; ++d) put(dig[d]);
+      }
+    }
+  } else {
+    put(dig[0]);
+    if (k > 1) {
+      put('.');
+      for (int d = 1; d < k; ++d) put(dig[d]);
+    }
+    put('E');
+    int x = E - 1;
+    if (x < 0) {
+      put('-');
+      x = -x;
+    }
+    char eb[8];
+    const char* ee = std::to_chars(eb, eb + sizeof eb, x).ptr;
+    for (const char* p = eb; p != ee; ++p) put(*p);
+  }
+  out.append(text, n);
+}
+
+std::u16string FloatToText(double v) {
+  std::u16string out;
+  AppendFloatText(out, v);
+  return out;
+}
+
+// ---- Substrings -------------------------------------------------------------------
+
+int TextLength(const std::u16string& s) {
+  return static_cast<int>(s.size());
+}
+
+std::u16string CharAt(const std::u16string& s, int i) {
+  // Outside the text: empty rather than undefined.
+  if (i < 0 || static_cast<size_t>(i) >= s.size()) return std::u16string();
+  return std::u16string(1, s[static_cast<size_t>(i)]);
+}
+
+int PosZero(const std::u16string& sub, const std::u16string& s) {
+  if (sub.empty() || s.empty()) return -1;
+  const size_t p = s.find(sub);
+  return p == std::u16string::npos ? -1 : static_cast<int>(p);
+}
+
+std::u16string Substr(const std::u16string& s, int i, int n) {
+  const long long len = static_cast<long long>(s.size());
+  const long long start = i < 0 ? 0 : (i < len ? i : len);
+  long long count = n < 0 ? 0 : n;
+  if (count > len - start) count = len - start;
+  return s.substr(static_cast<size_t>(start), static_cast<size_t>(count));
+}
+
+std::u16string SubstrFrom(const std::u16string& s, int i) {
+  return Substr(s, i, TextLength(s));
+}
+
+std::u16string StripSpaces(const std::u16string& s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (char16_t c : s) {
+    if (c == u'\u3000' || c <= u' ') continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
+bool IsHalfWidthUnit(char16_t c) {
+  return (c >= 0x0020 && c <= 0x007E) || (c >= 0xFF61 && c <= 0xFF9F);
+}
+
+int SurrogateKindOf(char16_t c) {
+  if (c >= 0xD800 && c <= 0xDBFF) return 1;
+  if (c >= 0xDC00 && c <= 0xDFFF) return 2;
+  return 0;
+}
+
+bool IsHalfWidthChar(std::u16string_view c) {
+  return !c.empty() && IsHalfWidthUnit(c[0]);
+}
+
+int SurrogateKind(std::u16string_view c) {
+  return c.empty() ? 0 : SurrogateKindOf(c[0]);
+}
+
+// ---- Files ------------------------------------------------------------------------
+
+bool FileExistsSafe(const std::u16string& fn) {
+  if (fn.empty()) return false;
+  try {
+    return Platform::FileExists(fn);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool DeleteFileSafe(const std::u16string& fn) {
+  if (fn.empty()) return false;
+  try {
+    return Platform::DeleteFile(fn);
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---- Colours and keyboard ---------------------------------------------------------
+
+int MakeRGB(int r, int g, int b) {
+  // Unsigned so that out-of-range components spill into their neighbours without overflow.
+  const std::uint32_t v = static_cast<std::uint32_t>(r) + (static_cast<std::uint32_t>(g) << 8) +
+                          (static_cast<std::uint32_t>(b) << 16);
+  return static_cast<int>(v);
+}
+
+namespace {
+std::atomic<EscapeProbe> g_escapeProbe{nullptr};
+}  // namespace
+
+bool EscapePressed() {
+  const EscapeProbe probe = g_escapeProbe.load(std::memory_order_acquire);
+  if (probe) return probe();
+  try {
+    return Platform::EscapeKeyDown();
+  } catch (...) {
+    return false;
+  }
+}
+
+EscapeProbe SetEscapeProbe(EscapeProbe probe) {
+  return g_escapeProbe.exchange(probe, std::memory_order_acq_rel);
+}
+
+}  // namespace MyFunc
