@@ -1,0 +1,159 @@
+// Unit1: the join-line run. Each entry of the selection order is joined to the next by one
+// line, or by two parallel lines, cut where they meet the outline of the shape at each end.
+#include <cmath>
+#include <numbers>
+
+#include "app/Unit1.h"
+#include "util/MyFunc.h"
+
+namespace Unit1 {
+
+namespace {
+
+bool Finite(double a, double b) {
+  return std::isfinite(a) && std::isfinite(b);
+}
+
+// LineEllipseCross, extended to a flatness of (nearly) 0, where the ellipse has collapsed
+// onto the segment of half-length r along the tilt. The answer is the limit of the
+// ellipse's as the flatness goes to 0: a line crossing the segment meets it at the crossing
+// point; a line running along it meets it at both ends; any other line misses.
+int CrossShape(double x1, double y1, double x2, double y2, double cx, double cy, double r,
+               double he, double ka, double& ix1, double& iy1, double& ix2, double& iy2) {
+  if (!MyFunc::BelowTol10(std::fabs(he)) || MyFunc::BelowTol10(std::fabs(r)))
+    return MyFunc::LineEllipseCross(x1, y1, x2, y2, cx, cy, r, he, ka, ix1, iy1, ix2, iy2);
+
+  // In the frame of the segment: u along the tilt, w across it.
+  const long double c = std::cos(static_cast<long double>(ka));
+  const long double s = std::sin(static_cast<long double>(ka));
+  const long double u1 = (x1 - cx) * c + (y1 - cy) * s, w1 = -(x1 - cx) * s + (y1 - cy) * c;
+  const long double u2 = (x2 - cx) * c + (y2 - cy) * s, w2 = -(x2 - cx) * s + (y2 - cy) * c;
+  const long double half = std::fabs(static_cast<long double>(r));
+  const auto back = [&](long double u, double& ox, double& oy) {
+    ox = static_cast<double>(cx + u * c);
+    oy = static_cast<double>(cy + u * s);
+  };
+  const long double dw = w2 - w1, du = u2 - u1;
+  if (!MyFunc::BelowTol14(static_cast<double>(std::fabs(dw)))) {
+    const long double u = u1 + du * (-w1 / dw);
+    if (std::fabs(u) > half) return 0;
+    back(u, ix1, iy1);
+    ix2 = ix1;
+    iy2 = iy1;
+    return 1;
+  }
+  if (!MyFunc::BelowTol10(static_cast<double>(std::fabs(w1)))) return 0;
+  // Along the segment: its two ends, the one ahead in the line's direction first.
+  const long double ahead = du < 0 ? -half : half;
+  back(ahead, ix1, iy1);
+  back(-ahead, ix2, iy2);
+  return 2;
+}
+
+// The cut end: of two intersections, the one nearer the far end (a tie goes to the second).
+void ChooseCut(int n, double px, double py, double qx, double qy, double farX, double farY,
+               double& x, double& y) {
+  if (n == 1) {
+    x = px;
+    y = py;
+  } else if (n == 2) {
+    if (MyFunc::PointDistance(px, py, farX, farY) >= MyFunc::PointDistance(qx, qy, farX, farY)) {
+      x = qx;
+      y = qy;
+    } else {
+      x = px;
+      y = py;
+    }
+  }
+}
+
+}  // namespace
+
+bool TForm1::EndShapeOf(int i, TEndShape& s) const {
+  const JwwGaibu::TJwwEntNo& e = JG->EntNo[i];
+  if (e.yn == JwwGaibu::kEntCircle && e.no >= 0 && e.no < JG->EntCircN) {
+    const auto& c = JG->EntCirc[e.no];
+    s = {c.cx, c.cy, c.cr, 1.0, 1.0};
+  } else if (e.yn == JwwGaibu::kEntArc && e.no >= 0 && e.no < JG->EntArcN) {
+    const auto& a = JG->EntArc[e.no];
+    s = {a.cx, a.cy, a.cr, a.he, a.ka / 180.0 * std::numbers::pi};
+  } else if (i < static_cast<int>(JG->IPoints.size()) && i < 100) {
+    // Anything else stands at the indicated point numbered by its place in the order.
+    s = {JG->IPoints[i].x, JG->IPoints[i].y, 0.0, 1.0, 1.0};
+  } else {
+    // No indicated point carries that number: the entry has no place to join.
+    return false;
+  }
+  if (!Finite(s.x, s.y)) return false;
+  // An outline that is not finite cannot be cut against; the centre still can be joined.
+  if (!std::isfinite(s.r) || !std::isfinite(s.he) || !std::isfinite(s.ka))
+    s = {s.x, s.y, 0.0, 1.0, 1.0};
+  return true;
+}
+
+void TForm1::SendJoinLine(double x1, double y1, double x2, double y2, double cx1, double cy1,
+                          double r1, double he1, double ka1, double cx2, double cy2, double r2,
+                          double he2, double ka2) {
+  double px = 0, py = 0, qx = 0, qy = 0;
+  double sx = x1, sy = y1, ex = x2, ey = y2;
+
+  int n = CrossShape(x1, y1, x2, y2, cx1, cy1, r1, he1, ka1, px, py, qx, qy);
+  ChooseCut(n, px, py, qx, qy, x2, y2, sx, sy);
+  n = CrossShape(x1, y1, x2, y2, cx2, cy2, r2, he2, ka2, px, py, qx, qy);
+  ChooseCut(n, px, py, qx, qy, x1, y1, ex, ey);
+
+  // Overflowing geometry must never reach the host as "INF" or "NAN": an end whose cut
+  // is not finite stays uncut, and a line that is still not finite is not sent.
+  if (!Finite(sx, sy)) {
+    sx = x1;
+    sy = y1;
+  }
+  if (!Finite(ex, ey)) {
+    ex = x2;
+    ey = y2;
+  }
+  if (!Finite(sx, sy) || !Finite(ex, ey)) return;
+  JG->S_Line(sx, sy, ex, ey);
+}
+
+void TForm1::RunGaibuProc() {
+  JwwGaibu::TJGdata& g = *JG;
+  double spacing = dst;
+  if (g.Zusun) {
+    g.SendMem(u"bz");
+  } else {
+    const bool known = g.CurLGrp >= 0 && g.CurLGrp < static_cast<int>(g.LGrpScale.size());
+    spacing = dst * (known ? g.LGrpScale[g.CurLGrp] : 1.0);
+  }
+
+  g.S_LGrp(g.CurLGrp);
+  g.S_Lay(g.CurLay);
+  g.S_Col(col, 1);
+  g.S_Ltp(ltp, 1);
+  g.S_Wid(wid);
+
+  const long double pi = std::numbers::pi_v<long double>;
+  for (int i = 0; i + 1 < g.EntN; ++i) {
+    TEndShape a{}, b{};
+    if (!EndShapeOf(i, a) || !EndShapeOf(i + 1, b)) continue;
+    if (typ != 1) {
+      SendJoinLine(a.x, a.y, b.x, b.y, a.x, a.y, a.r, a.he, a.ka, b.x, b.y, b.r, b.he, b.ka);
+      continue;
+    }
+    const long double theta = MyFunc::AngleOf(b.x - a.x, b.y - a.y);
+    const long double h = spacing / 2.0;
+    // Left of the centre line first, then right, looking from a towards b.
+    for (const long double phi : {theta + pi / 2, theta - pi / 2}) {
+      const double ox = static_cast<double>(std::cos(phi) * h);
+      const double oy = static_cast<double>(std::sin(phi) * h);
+      SendJoinLine(a.x + ox, a.y + oy, b.x + ox, b.y + oy, a.x, a.y, a.r, a.he, a.ka, b.x, b.y, b.r,
+                   b.he, b.ka);
+    }
+  }
+
+  LabelM.Caption = u"ファイル生成中です";
+  View.Repaint(ControlId::LabelM);
+  g.SaveTempFile(ExeFolder + u"JWC_TEMP.TXT");
+}
+
+}  // namespace Unit1
