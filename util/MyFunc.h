@@ -39,9 +39,15 @@ bool DeleteFileSafe(const std::u16string& fn);
 // The host compares against extended-precision constants. 1e-10L lies just below the
 // double nearest 1e-10, 1e-12L and 1e-14L just above theirs; so for a double d,
 // "d below the constant" (strictly or not: the constant is no double) is:
-inline bool BelowTol10(double d) { return d < 1e-10; }
-inline bool BelowTol12(double d) { return d <= 1e-12; }
-inline bool BelowTol14(double d) { return d <= 1e-14; }
+inline bool BelowTol10(double d) {
+  return d < 1e-10;
+}
+inline bool BelowTol12(double d) {
+  return d <= 1e-12;
+}
+inline bool BelowTol14(double d) {
+  return d <= 1e-14;
+}
 
 // ---- Geometry ---------------------------------------------------------------------
 
@@ -56,6 +62,10 @@ int LineCircleCross(double x1, double y1, double x2, double y2, double cx, doubl
                     double& ix1, double& iy1, double& ix2, double& iy2);
 int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
                      double he, double ka, double& ix1, double& iy1, double& ix2, double& iy2);
+
+// The crossing count that LineCircleCross decides on d = r*r - h*h, the square of the half
+// chord: 0 below the touching band, 1 within it (-1.5e-10 to 0.5e-10), 2 above it.
+int ChordCrossCount(long double d);
 
 // ---- Colours and keyboard ---------------------------------------------------------
 

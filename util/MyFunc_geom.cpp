@@ -1,1 +1,200 @@
-// (to be written)
+// Unit MyFunc: plane geometry on doubles with long double intermediates.
+#include <cmath>
+
+#include "util/MyFunc.h"
+
+namespace MyFunc {
+
+namespace {
+
+using LD = long double;
+
+// Slightly less than 2*pi: the host's own constant for turning a negative angle positive.
+constexpr LD kTwoPiLess = 6.28318530717958L;
+
+// Above this magnitude every double is an integer, so cutting decimals changes nothing.
+constexpr double kIntegralFrom = 4503599627370496.0;  // 2^52
+
+bool AllFinite(double a, double b, double c, double d) {
+  return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+}  // namespace
+
+// ---- Primitives -------------------------------------------------------------------
+
+bool IsSameValue(double a, double b) {
+  return BelowTol10(std::fabs(a - b));
+}
+
+double PointDistance(double x1, double y1, double x2, double y2) {
+  const LD dx = static_cast<LD>(x2) - x1;
+  const LD dy = static_cast<LD>(y2) - y1;
+  const double d = static_cast<double>(std::sqrt(dx * dx + dy * dy));
+  // Where long double is no wider than double the squares can overflow on their own.
+  if (!std::isfinite(d)) return std::hypot(x2 - x1, y2 - y1);
+  return d;
+}
+
+double AngleOf(double dx, double dy) {
+  if (BelowTol14(std::fabs(dx)) && BelowTol14(std::fabs(dy))) return 0.0;
+  LD t = std::atan2(static_cast<LD>(dy), static_cast<LD>(dx));
+  if (BelowTol10(std::fabs(static_cast<double>(t)))) return 0.0;
+  if (t < 0) t += kTwoPiLess;
+  return static_cast<double>(t);
+}
+
+double RotateX(double px, double py, double cx, double cy, double a) {
+  const LD la = a;
+  return static_cast<double>(static_cast<LD>(cx) + (static_cast<LD>(px) - cx) * std::cos(la) -
+                             (static_cast<LD>(py) - cy) * std::sin(la));
+}
+
+double RotateY(double px, double py, double cx, double cy, double a) {
+  const LD la = a;
+  return static_cast<double>(static_cast<LD>(cy) + (static_cast<LD>(px) - cx) * std::sin(la) +
+                             (static_cast<LD>(py) - cy) * std::cos(la));
+}
+
+double RoundToPlaces(double x, int places, int mode) {
+  // An integral double (and a NaN or infinity) has no decimals to cut; this also keeps
+  // |x| * f from overflowing.
+  if (!(std::fabs(x) < kIntegralFrom)) return x;
+  LD f = 1;
+  if (places >= 1 && places <= 14)
+    for (int i = 0; i < places; ++i) f *= 10;
+  LD t = std::fabs(static_cast<LD>(x)) * f;
+  if (mode == 1)
+    t += 0.9L;
+  else if (mode != 0)
+    t += 0.5L;
+  const LD r = std::trunc(t) / f;
+  return static_cast<double>(x < 0 ? -r : r);
+}
+
+// ---- Line and circle --------------------------------------------------------------
+
+int ChordCrossCount(long double d) {
+  // The host's bounds are -1.5e-10 and 0.5e-10 as long double constants; both lie just
+  // below the doubles nearest them, so a d equal to one of those doubles is above its
+  // bound. Written so that a NaN counts as no crossing.
+  if (!(d >= -1.5e-10)) return 0;
+  if (d >= 5e-11) return 2;
+  return 1;
+}
+
+int LineCircleCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
+                    double& ix1, double& iy1, double& ix2, double& iy2) {
+  const double theta = AngleOf(x2 - x1, y2 - y1);
+  const double m = RotateY(x1, y1, cx, cy, -theta);
+  const double h = m - cy;
+  const LD d = static_cast<LD>(r) * r - static_cast<LD>(h) * h;
+  const int count = ChordCrossCount(d);
+  if (count == 0) return 0;
+  const LD s = count == 2 ? std::sqrt(d) : 0.0L;
+  const LD c = std::cos(static_cast<LD>(theta));
+  const LD sn = std::sin(static_cast<LD>(theta));
+  const double ox1 = static_cast<double>(cx + s * c - h * sn);
+  const double oy1 = static_cast<double>(cy + s * sn + h * c);
+  const double ox2 = static_cast<double>(cx - s * c - h * sn);
+  const double oy2 = static_cast<double>(cy - s * sn + h * c);
+  // Coordinates near the end of the double range: report no crossing rather than infinity.
+  if (!AllFinite(ox1, oy1, ox2, oy2)) return 0;
+  ix1 = ox1;
+  iy1 = oy1;
+  ix2 = ox2;
+  iy2 = oy2;
+  return count;
+}
+
+namespace {
+
+// An ellipse of flatness 0 is the segment of half-length |r| along ka through the centre:
+// the limit of ever flatter ellipses. A line crossing it meets it once; a line running
+// along it meets its two ends; any other line misses it.
+int LineSegmentShapeCross(double x1, double y1, double x2, double y2, double cx, double cy,
+                          double r, double ka, double& ix1, double& iy1, double& ix2, double& iy2) {
+  const double u1 = RotateX(x1 - cx, y1 - cy, 0, 0, -ka);
+  const double v1 = RotateY(x1 - cx, y1 - cy, 0, 0, -ka);
+  const double u2 = RotateX(x2 - cx, y2 - cy, 0, 0, -ka);
+  const double v2 = RotateY(x2 - cx, y2 - cy, 0, 0, -ka);
+  const double theta = AngleOf(u2 - u1, v2 - v1);
+  const LD c = std::cos(static_cast<LD>(theta));
+  const LD sn = std::sin(static_cast<LD>(theta));
+  const LD h = static_cast<LD>(v1) * c - static_cast<LD>(u1) * sn;  // signed offset
+  const double ar = std::fabs(r);
+
+  double a1, a2;  // positions of the two results along the segment
+  int count;
+  if (BelowTol10(static_cast<double>(std::fabs(h))) &&
+      BelowTol10(static_cast<double>(std::fabs(sn) * ar))) {
+    count = 2;  // along the segment: its ends, the one ahead first
+    a1 = c >= 0 ? ar : -ar;
+    a2 = -a1;
+  } else if (sn != 0) {
+    const double u0 = static_cast<double>(-h / sn);
+    if (!BelowTol10(std::fabs(u0) - ar)) return 0;
+    count = 1;
+    a1 = a2 = u0;
+  } else {
+    return 0;
+  }
+  const double ox1 = RotateX(a1, 0, 0, 0, ka) + cx;
+  const double oy1 = RotateY(a1, 0, 0, 0, ka) + cy;
+  const double ox2 = RotateX(a2, 0, 0, 0, ka) + cx;
+  const double oy2 = RotateY(a2, 0, 0, 0, ka) + cy;
+  if (!AllFinite(ox1, oy1, ox2, oy2)) return 0;
+  ix1 = ox1;
+  iy1 = oy1;
+  ix2 = ox2;
+  iy2 = oy2;
+  return count;
+}
+
+}  // namespace
+
+int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
+                     double he, double ka, double& ix1, double& iy1, double& ix2, double& iy2) {
+  // Without a crossing the outputs are exactly the line's points.
+  double ox1 = x1, oy1 = y1, ox2 = x2, oy2 = y2;
+  int count = 0;
+  if (!BelowTol10(std::fabs(r))) {
+    double u1 = 0, w1 = 0, u2 = 0, w2 = 0;
+    bool mapped = he != 0;
+    if (mapped) {
+      u1 = RotateX(x1 - cx, y1 - cy, 0, 0, -ka);
+      w1 = RotateY(x1 - cx, y1 - cy, 0, 0, -ka) / he;
+      u2 = RotateX(x2 - cx, y2 - cy, 0, 0, -ka);
+      w2 = RotateY(x2 - cx, y2 - cy, 0, 0, -ka) / he;
+      // A flatness so small that the division overflows is a segment all the same.
+      mapped = AllFinite(u1, w1, u2, w2);
+    }
+    if (mapped) {
+      double p1 = u1, q1 = w1, p2 = u2, q2 = w2;
+      count = LineCircleCross(u1, w1, u2, w2, 0, 0, r, p1, q1, p2, q2);
+      if (count > 0) {
+        const double bx1 = RotateX(p1, q1 * he, 0, 0, ka) + cx;
+        const double by1 = RotateY(p1, q1 * he, 0, 0, ka) + cy;
+        const double bx2 = RotateX(p2, q2 * he, 0, 0, ka) + cx;
+        const double by2 = RotateY(p2, q2 * he, 0, 0, ka) + cy;
+        if (AllFinite(bx1, by1, bx2, by2)) {
+          ox1 = bx1;
+          oy1 = by1;
+          ox2 = bx2;
+          oy2 = by2;
+        } else {
+          count = 0;
+        }
+      }
+    } else {
+      count = LineSegmentShapeCross(x1, y1, x2, y2, cx, cy, r, ka, ox1, oy1, ox2, oy2);
+    }
+  }
+  ix1 = ox1;
+  iy1 = oy1;
+  ix2 = ox2;
+  iy2 = oy2;
+  return count;
+}
+
+}  // namespace MyFunc
