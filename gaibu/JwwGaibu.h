@@ -355,6 +355,7 @@ class TJGdata {
   int w_SlCol = 0;
 
   void ParseTempLine(std::u16string_view line);
+  std::u16string r_TokBuf;  // ParseTempLine's token characters, reused from line to line
 
   // Appends a new record of kind yn: selection-order entry, list growth, attribute stamp.
   template <class T>
