@@ -73,6 +73,18 @@ class AnsiWriter {
 // Appends text as UTF-8; unpaired surrogates become U+FFFD.
 void AppendUtf8(std::string& out, std::u16string_view text);
 
+// Asks the system to back a large buffer with big pages before it is first touched: a file
+// of a million lines means tens of megabytes, and faulting them in page by page can cost
+// more than decoding them. A hint only; a no-op where it does not apply.
+void AdviseLargeBuffer(void* data, size_t bytes);
+
+// Gives s room for n elements, hinted as above, without writing to it.
+template <class String>
+void ReserveLarge(String& s, size_t n) {
+  s.reserve(n);
+  AdviseLargeBuffer(s.data(), s.capacity() * sizeof(typename String::value_type));
+}
+
 }  // namespace detail
 
 // Fault injection for tests of everything that writes files: the next writes fail at the

@@ -51,7 +51,9 @@ void PutUtf8(char*& p, uint32_t cp) {
 std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t units = bytes.size() / 2;
-  std::u16string out(units + (bytes.size() % 2), u'\0');
+  std::u16string out;
+  detail::ReserveLarge(out, units + (bytes.size() % 2));
+  out.resize(units + (bytes.size() % 2));
   for (size_t i = 0; i < units; ++i) {
     const unsigned lo = b[2 * i + (bigEndian ? 1 : 0)];
     const unsigned hi = b[2 * i + (bigEndian ? 0 : 1)];
@@ -69,7 +71,9 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   // Every byte yields at most one code unit (a 4-byte sequence yields two).
-  std::u16string out(n, u'\0');
+  std::u16string out;
+  detail::ReserveLarge(out, n);
+  out.resize(n);
   char16_t* d = out.data();
   size_t i = 0;
   while (i < n) {
@@ -192,10 +196,15 @@ std::u16string DecodeText(std::string_view bytes, TextEncoding& encoding) {
 std::string EncodeLines(const std::vector<std::u16string>& lines, int count, bool utf8Bom) {
   size_t n = count < 0 ? 0 : static_cast<size_t>(count);
   if (n > lines.size()) n = lines.size();
-  size_t estimate = 3;  // exact for ASCII content
-  for (size_t i = 0; i < n; ++i) estimate += lines[i].size() + 2;
+  // An upper bound of the size, so that the buffer is allocated once: growing it near the
+  // end would copy everything into fresh memory.
+  size_t estimate = 3;
+  for (size_t i = 0; i < n; ++i) {
+    estimate += 2;
+    for (const char16_t c : lines[i]) estimate += c < 0x80 ? 1 : c < 0x800 || !utf8Bom ? 2 : 3;
+  }
   std::string out;
-  out.reserve(estimate);
+  detail::ReserveLarge(out, estimate);
   if (utf8Bom) {
     out += "\xEF\xBB\xBF";
     for (size_t i = 0; i < n; ++i) {

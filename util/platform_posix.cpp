@@ -5,12 +5,14 @@
 #include <iconv.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -124,7 +126,9 @@ std::string FolderOf(const std::string& path) {
 std::u16string AnsiToUtf16(std::string_view bytes) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  std::u16string out(n, u'\0');  // one code unit per byte at most
+  std::u16string out;
+  detail::ReserveLarge(out, n);
+  out.resize(n);  // one code unit per byte at most
   char16_t* d = out.data();
   std::unique_ptr<Iconv> cd;  // opened at the first non-ASCII byte
   size_t i = 0;
@@ -155,9 +159,15 @@ void detail::AnsiWriter::Append(std::string& out, std::u16string_view text) {
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
-    while (i < n && text[i] < 0x80) out.push_back(static_cast<char>(text[i++]));
-    if (i >= n) break;
     size_t j = i;
+    while (j < n && text[j] < 0x80) ++j;
+    if (j > i) {
+      const size_t start = out.size();
+      out.resize(start + (j - i));
+      for (size_t k = i; k < j; ++k) out[start + k - i] = static_cast<char>(text[k]);
+      i = j;
+    }
+    if (i >= n) break;
     while (j < n && text[j] >= 0x80) ++j;
     if (!to_) {
       iconv_t a = iconv_open(kAnsiCharset, kUtf16Native);
@@ -226,7 +236,9 @@ bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding
   }
   std::string bytes;
   size_t have = 0;
-  bytes.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536);
+  const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
+  detail::ReserveLarge(bytes, sized ? static_cast<size_t>(st.st_size) + 1 : 65536);
+  bytes.resize(bytes.capacity());
   bool ok = true;
   for (;;) {
     if (have == bytes.size()) bytes.resize(bytes.size() * 2);  // the file grew
@@ -338,6 +350,20 @@ std::u16string ExecutablePath() {
 
 bool EscapeKeyDown() {
   return false;
+}
+
+void detail::AdviseLargeBuffer(void* data, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHuge = uintptr_t{1} << 21;
+  if (bytes < 2 * kHuge) return;
+  const auto begin = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t last = (begin + bytes) & ~(kHuge - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
 }
 
 }  // namespace Platform

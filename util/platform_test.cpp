@@ -329,8 +329,8 @@ class PlatformFiles : public ::testing::Test {
 };
 
 TEST_F(PlatformFiles, ReadsWholeFileWithItsEncoding) {
-  std::string big(300000, 'x');
-  big[150000] = '\0';  // the reader, not this layer, stops at NUL
+  std::string big(5000000, 'x');  // large enough for the big-page hint
+  big[2500000] = '\0';            // the reader, not this layer, stops at NUL
   big += "\x89\x7E";
   Put("ansi.txt", big);
   Put(u8"円弧.txt",
@@ -341,8 +341,8 @@ TEST_F(PlatformFiles, ReadsWholeFileWithItsEncoding) {
   TextEncoding enc = TextEncoding::Utf8Bom;
   ASSERT_TRUE(Platform::ReadTextFile(Path("ansi.txt"), text, enc));
   EXPECT_EQ(enc, TextEncoding::Ansi);
-  ASSERT_EQ(text.size(), 300001u);
-  EXPECT_EQ(text[150000], u'\0');
+  ASSERT_EQ(text.size(), 5000001u);
+  EXPECT_EQ(text[2500000], u'\0');
   EXPECT_EQ(text.back(), u'円');
 
   ASSERT_TRUE(Platform::ReadTextFile(Path(u8"円弧.txt"), text, enc));
