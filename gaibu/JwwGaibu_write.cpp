@@ -1,1 +1,532 @@
-// (to be written)
+// The writer: the command buffer and the exchange file, attribute commands with their
+// change detection, and entity commands with their drop tests.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gaibu/JwwGaibu.h"
+#include "util/MyFunc.h"
+#include "util/platform.h"
+
+namespace JwwGaibu {
+
+namespace {
+
+// "<ＭＳ ゴシック>": the host's default font name.
+const std::u16string kDefaultFont = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
+
+// Builds one command line: a keyword, then numbers each preceded by one blank (no blank
+// before the first number when there is no keyword). A number that is NaN or infinite
+// would reach the host as "NAN" or "INF", so such a line is marked unsendable instead.
+class CmdLine {
+ public:
+  explicit CmdLine(std::u16string_view keyword) {
+    s_.reserve(72);
+    s_.append(keyword);
+  }
+  CmdLine& Num(double v) {
+    if (!std::isfinite(v)) finite_ = false;
+    Sep();
+    MyFunc::AppendFloatText(s_, v);
+    return *this;
+  }
+  CmdLine& Nums(std::initializer_list<double> vs) {
+    for (double v : vs) Num(v);
+    return *this;
+  }
+  CmdLine& Int(int v) {
+    Sep();
+    MyFunc::AppendIntText(s_, v);
+    return *this;
+  }
+  // A blank, a double quote and the text as given: the tail of text and dimension lines.
+  CmdLine& Quoted(const std::u16string& text) {
+    s_.append(u" \"");
+    s_.append(text);
+    return *this;
+  }
+  bool ok() const { return finite_; }
+  std::u16string&& take() { return std::move(s_); }
+
+ private:
+  void Sep() {
+    if (!s_.empty()) s_.push_back(u' ');
+  }
+  std::u16string s_;
+  bool finite_ = true;
+};
+
+// Upper-case hexadecimal without prefix or leading zeros; a negative value as the eight
+// digits of its 32-bit two's complement.
+void AppendHex(std::u16string& out, int v) {
+  std::uint32_t u = static_cast<std::uint32_t>(v);
+  char16_t buf[8];
+  int n = 0;
+  do {
+    const unsigned d = u & 0xFu;
+    buf[n++] = static_cast<char16_t>(d < 10 ? u'0' + d : u'A' + (d - 10));
+    u >>= 4;
+  } while (u != 0);
+  while (n > 0) out.push_back(buf[--n]);
+}
+
+std::u16string WithHex(std::u16string_view keyword, int v) {
+  std::u16string s(keyword);
+  AppendHex(s, v);
+  return s;
+}
+
+std::u16string WithInt(std::u16string_view keyword, int v) {
+  std::u16string s(keyword);
+  MyFunc::AppendIntText(s, v);
+  return s;
+}
+
+// Two points match when both coordinates differ by less than the tolerance.
+bool Match(double x1, double y1, double x2, double y2) {
+  return MyFunc::BelowTol10(std::fabs(x1 - x2)) && MyFunc::BelowTol10(std::fabs(y1 - y2));
+}
+
+// A radius or size that is at most the tolerance (negatives included).
+bool NoSize(double r) {
+  return MyFunc::BelowTol10(r);
+}
+
+// A flatness or vector component within the tolerance of zero.
+bool NearZero(double v) {
+  return MyFunc::BelowTol10(std::fabs(v));
+}
+
+bool Blank(const std::u16string& m) {
+  return MyFunc::StripSpaces(m).empty();
+}
+
+// The host's list positions are mapped with an offset and no upper bound; saturate
+// rather than overflow on absurd positions.
+int AddSaturated(int v, int add) {
+  const long long r = static_cast<long long>(v) + add;
+  return r > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                             : static_cast<int>(r);
+}
+
+// Text keyword by text variant; anything outside 1..9 is "ch".
+std::u16string_view TextKeyword(int no) {
+  static constexpr std::u16string_view kKeywords[10] = {u"ch", u"cv", u"cs", u"cr", u"co",
+                                                        u"cp", u"ct", u"ck", u"cz", u"c2"};
+  return (no >= 1 && no <= 9) ? kKeywords[no] : kKeywords[0];
+}
+
+// A line break inside a command line would split it and hand the rest to the host as a
+// command of its own; every command stays on one line.
+void KeepOnOneLine(std::u16string& s) {
+  for (char16_t& c : s)
+    if (c == u'\r' || c == u'\n') c = u' ';
+}
+
+}  // namespace
+
+// ---- Command buffer and file ------------------------------------------------------
+
+void TJGdata::SendMem(const std::u16string& s) {
+  SendMem(std::u16string(s));
+}
+
+void TJGdata::SendMem(std::u16string&& s) {
+  KeepOnOneLine(s);
+  ++t_MemN;
+  GrowList(t_Mem, t_MemN);
+  // Guards a count set from outside past the array's length.
+  if (t_Mem.size() < static_cast<std::size_t>(t_MemN))
+    t_Mem.resize(static_cast<std::size_t>(t_MemN) + 999);
+  t_Mem[t_MemN - 1] = std::move(s);
+}
+
+void TJGdata::StopJwwGaibu() {
+  t_MemN = 0;
+  std::vector<std::u16string>().swap(t_Mem);
+}
+
+void TJGdata::S_Init() {
+  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
+  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
+  w_LGrp = 0;
+  w_Lay = 0;
+  w_Col = 1;
+  w_Ltp = 1;
+  w_Wid = 0;
+  w_Mjs = 1;
+  w_MjsW = 2.0;
+  w_MjsH = 2.0;
+  w_MjsD = 0.0;
+  w_MjsC = 1;
+  w_Mbs = 0;
+  w_Font = kDefaultFont;
+  w_PtCol = 1;
+  w_SlCol = 0;
+}
+
+void TJGdata::S_Comment(const std::u16string& s) {
+  std::u16string line;
+  line.reserve(2 + s.size());
+  line.append(u"h#").append(s);
+  SendMem(std::move(line));
+}
+
+void TJGdata::S_Area() {
+  CmdLine l(u"hn");
+  l.Nums({AreaX1, AreaY1, AreaX2, AreaY2});
+  if (l.ok()) SendMem(l.take());
+}
+
+bool TJGdata::SaveTempFile(const std::u16string& fn) {
+  bool written;
+  const int n = std::min(t_MemN, static_cast<int>(t_Mem.size()));
+  if (n <= 0) {
+    // A run that sent nothing answers with the single line "hq".
+    const std::vector<std::u16string> hq{u"hq"};
+    written = Platform::WriteTextFileAtomic(fn, hq, 1, MojiCode);
+  } else {
+    written = Platform::WriteTextFileAtomic(fn, t_Mem, n, MojiCode);
+  }
+  // The host must not take a stale or partial file for the answer.
+  if (!written && MyFunc::FileExistsSafe(fn)) MyFunc::DeleteFileSafe(fn);
+  return written;
+}
+
+// ---- Attribute commands -----------------------------------------------------------
+
+void TJGdata::S_LGrp(int lgrp) {
+  if (!w_FlgLGrp && lgrp == w_LGrp) return;
+  SendMem(WithHex(u"lg", lgrp));
+  w_LGrp = lgrp;
+  w_FlgLGrp = false;
+  // A new group makes the host's layer unknown.
+  w_FlgLay = true;
+}
+
+void TJGdata::S_Lay(int lay) {
+  if (!w_FlgLay && lay == w_Lay) return;
+  SendMem(WithHex(u"ly", lay));
+  w_Lay = lay;
+  w_FlgLay = false;
+}
+
+void TJGdata::S_Col(int col, int mode) {
+  if (mode == 1) col = GetColorItems(col);
+  if (!w_FlgCol && col == w_Col) return;
+  SendMem(WithInt(u"lc", col));
+  w_Col = col;
+  w_FlgCol = false;
+  w_FlgSCol = false;
+}
+
+void TJGdata::S_Ltp(int ltp, int mode) {
+  if (mode == 1) ltp = GetLtypeItems(ltp);
+  if (!w_FlgLtp && ltp == w_Ltp) return;
+  SendMem(WithInt(u"lt", ltp));
+  w_Ltp = ltp;
+  w_FlgLtp = false;
+}
+
+void TJGdata::S_Wid(int wid) {
+  // The host passed no width: it expects none back.
+  if (!WidF) return;
+  if (wid == -1) wid = CurWid;
+  if (wid < 0 || wid > 30000) wid = 0;
+  if (!w_FlgWid && wid == w_Wid) return;
+  SendMem(WithInt(u"lw", wid));
+  w_Wid = wid;
+  w_FlgWid = false;
+}
+
+void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
+  if (mode == 1) col = GetColorItems(col);
+  if (mjs < 0 || mjs > 10) {
+    mjs = CurMjs;
+    if (CurMjs == 0) {
+      mw = CurMjsW;
+      mh = CurMjsH;
+      md = CurMjsD;
+      col = CurMjsC;
+    }
+  }
+  const bool sizeDiffers =
+      mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
+  if (!w_FlgMjs && mjs == w_Mjs && !sizeDiffers) return;
+  if (mjs != 0) {
+    SendMem(WithInt(u"cn", mjs));
+  } else {
+    CmdLine l(u"cn0");
+    l.Nums({mw, mh, md, static_cast<double>(col)});
+    if (!l.ok()) return;
+    SendMem(l.take());
+    w_MjsW = mw;
+    w_MjsH = mh;
+    w_MjsD = md;
+    w_MjsC = col;
+  }
+  w_Mjs = mjs;
+  w_FlgMjs = false;
+}
+
+void TJGdata::S_Mbs(int mbs) {
+  if (mbs < 0 || mbs > 8) mbs = 0;
+  if (!w_FlgMbs && mbs == w_Mbs) return;
+  SendMem(WithInt(u"cc", mbs));
+  w_Mbs = mbs;
+  w_FlgMbs = false;
+}
+
+void TJGdata::S_Font(const std::u16string& fnt) {
+  const std::u16string& f = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
+  if (!w_FlgFont && f == w_Font) return;
+  std::u16string line;
+  line.reserve(4 + f.size());
+  line.append(u"cn\"$").append(f);
+  SendMem(std::move(line));
+  w_Font = f;
+  w_FlgFont = false;
+}
+
+void TJGdata::S_PCol(int col, int mode) {
+  if (mode == 1) col = GetColorItems(col);
+  if (!w_FlgPCol && col == w_PtCol) return;
+  SendMem(WithInt(u"pn", col));
+  w_PtCol = col;
+  w_FlgPCol = false;
+}
+
+void TJGdata::S_SCol(int col) {
+  if (col < 0 || col > 16777215) col = 0;
+  // Sent whenever the host's line colour is not known to be 10 already.
+  if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && col == w_SlCol) return;
+  SendMem(WithInt(u"lc10 ", col));
+  w_SlCol = col;
+  w_FlgSCol = false;
+  // "lc10 " also sets the host's line colour to 10.
+  w_Col = 10;
+  w_FlgCol = false;
+}
+
+void TJGdata::S_SColRGB(int r, int g, int b) {
+  auto clamp = [](int c) { return (c < 0 || c > 255) ? 0 : c; };
+  // The same "lc10 " line as S_SCol, with the same effect on the host's line colour.
+  S_SCol(clamp(r) + clamp(g) * 256 + clamp(b) * 65536);
+}
+
+void TJGdata::S_Attr(int att) {
+  S_Attr((att & 1) != 0, (att & 2) != 0, (att & 4) != 0, (att & 8) != 0, (att & 16) != 0);
+}
+
+void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
+  if (at1) SendMem(std::u16string(u"z1"));
+  if (at2) SendMem(std::u16string(u"z2"));
+  if (at3) SendMem(std::u16string(u"z3"));
+  if (at4 && !at5) SendMem(std::u16string(u"z4"));
+  if (at5) SendMem(std::u16string(u"z5"));
+}
+
+void TJGdata::S_Attr(int at1, int at2, int at3, int at4, int at5) {
+  S_Attr(at1 != 0, at2 != 0, at3 != 0, at4 != 0, at5 != 0);
+}
+
+// Colour list: 0 the host's current colour, 1..9 colours 1..9, 10.. the SXF colours 101...
+int TJGdata::GetColorItems(int col) {
+  if (col <= 0) return CurCol;
+  if (col <= 9) return col;
+  return AddSaturated(col, 91);
+}
+
+// Line-type list: 0 the host's current type, 1..9 types 1..9, 10..18 types 11..19 (random
+// and double-length lines), 19.. the SXF types 31...
+int TJGdata::GetLtypeItems(int ltp) {
+  if (ltp <= 0) return CurLtp;
+  if (ltp <= 9) return ltp;
+  if (ltp <= 18) return ltp + 1;
+  return AddSaturated(ltp, 12);
+}
+
+// ---- Entity commands --------------------------------------------------------------
+
+void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
+  if (Match(x1, y1, x2, y2)) return;
+  CmdLine l(u"");
+  l.Nums({x1, y1, x2, y2});
+  if (l.ok()) SendMem(l.take());
+}
+
+void TJGdata::S_PLineStart() {
+  SendMem(std::u16string(u"pl"));
+}
+
+void TJGdata::S_PLineEnd() {
+  SendMem(std::u16string(u"#"));
+}
+
+void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
+  ++t_PLineN;
+  if (t_PLine.size() < static_cast<std::size_t>(t_PLineN)) t_PLine.resize(t_PLineN);
+  t_PLine[t_PLineN - 1] = TJwwPLine{px1, py1, px2, py2};
+}
+
+void TJGdata::S_PLine() {
+  const int n = std::min(t_PLineN, static_cast<int>(t_PLine.size()));
+  if (n <= 0) return;
+  if (n == 1) {
+    const TJwwPLine& p = t_PLine[0];
+    S_Line(p.x1, p.y1, p.x2, p.y2);
+    return;
+  }
+  S_PLineStart();
+  for (int i = 0; i < n; ++i) {
+    const TJwwPLine& p = t_PLine[i];
+    S_Line(p.x1, p.y1, p.x2, p.y2);
+  }
+  S_PLineEnd();
+}
+
+void TJGdata::S_PLineReset() {
+  t_PLineN = 0;
+  std::vector<TJwwPLine>().swap(t_PLine);
+}
+
+void TJGdata::S_Ten(double x, double y) {
+  CmdLine l(u"pt");
+  l.Nums({x, y});
+  if (l.ok()) SendMem(l.take());
+}
+
+void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
+  if (cod < -7 || cod > 11) cod = -3;
+  if (NearZero(bai)) bai = 1.0;
+  CmdLine l(u"pt");
+  l.Nums({x, y, bai, ang}).Int(cod);
+  if (l.ok()) SendMem(l.take());
+}
+
+void TJGdata::S_Circle(double x, double y, double r) {
+  if (NoSize(r)) return;
+  CmdLine l(u"ci");
+  l.Nums({x, y, r});
+  if (l.ok()) SendMem(l.take());
+}
+
+void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
+  if (NoSize(r) || NearZero(h)) return;
+  CmdLine l(u"ci");
+  l.Nums({x, y, r, sa, ea, h, ka});
+  if (l.ok()) SendMem(l.take());
+}
+
+void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, const std::u16string& m) {
+  if (NearZero(x2) && NearZero(y2)) return;
+  if (Blank(m)) return;
+  CmdLine l(TextKeyword(no));
+  l.Nums({x1, y1, x2, y2}).Quoted(m);
+  if (l.ok()) SendMem(l.take());
+}
+
+void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+                    double tx2, double ty2, const std::u16string& m) {
+  if (Match(lx1, ly1, lx2, ly2)) return;
+  if (NearZero(tx2) && NearZero(ty2)) return;
+  CmdLine lin(u"");
+  lin.Nums({lx1, ly1, lx2, ly2});
+  CmdLine txt(u"cs");
+  txt.Nums({tx1, ty1, tx2, ty2});
+  if (!Blank(m)) {
+    txt.Quoted(m);
+  } else {
+    // The length of the dimension line, to the nearest multiple of 1e-10, halves up.
+    const double d = MyFunc::PointDistance(lx1, ly1, lx2, ly2);
+    double len = static_cast<double>(std::trunc(d / 1e-10L + 0.5L) * 1e-10L);
+    if (!std::isfinite(len)) len = d;  // beyond the range of the scaled value
+    CmdLine num(u"");
+    num.Num(len);
+    if (!num.ok()) return;
+    txt.Quoted(num.take());
+  }
+  if (!lin.ok() || !txt.ok()) return;
+  SendMem(std::u16string(u"msg"));
+  SendMem(lin.take());
+  SendMem(txt.take());
+}
+
+void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
+  if (Match(x1, y1, x2, y2)) return;
+  CmdLine l(u"sl");
+  l.Nums({x1, y1, x2, y2});
+  if (l.ok()) SendMem(l.take());
+}
+
+void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
+  if (Match(x1, y1, x2, y2) || Match(x2, y2, x3, y3) || Match(x3, y3, x1, y1)) return;
+  CmdLine l(u"sl");
+  l.Nums({x1, y1, x2, y2, x3, y3});
+  if (l.ok()) SendMem(l.take());
+}
+
+void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                       double y4) {
+  // Two matching corners reduce the solid; the first test that holds decides.
+  if (Match(x1, y1, x2, y2)) return S_Solid3(x1, y1, x3, y3, x4, y4);
+  if (Match(x3, y3, x1, y1)) return;
+  if (Match(x4, y4, x1, y1)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+  if (Match(x3, y3, x2, y2)) return S_Solid3(x1, y1, x2, y2, x4, y4);
+  if (Match(x4, y4, x2, y2)) return;
+  if (Match(x4, y4, x3, y3)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+  CmdLine l(u"sl");
+  l.Nums({x1, y1, x2, y2, x3, y3, x4, y4});
+  if (l.ok()) SendMem(l.take());
+}
+
+void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
+                       int cod) {
+  if (NoSize(r) || NearZero(h)) return;
+  if (cod != 100 && cod != 5 && cod != 0 && cod != -1) return;
+  CmdLine l(u"sc");
+  l.Nums({x, y, r, h, ka, sa, da}).Int(cod);
+  if (l.ok()) SendMem(l.take());
+}
+
+void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
+                       int cod) {
+  if (NoSize(r) || NearZero(h)) return;
+  if (cod != 100 && cod != 0) return;
+  CmdLine l(u"se");
+  l.Nums({x, y, r, h, ka, sa, da}).Int(cod);
+  if (l.ok()) SendMem(l.take());
+}
+
+namespace {
+// A ring needs an inner radius above the tolerance and at least the tolerance below the
+// outer one. r - ri is exact wherever it is near the tolerance (the two are within a
+// factor of two), so the comparison is exact.
+bool NoRing(double r, double ri, double h) {
+  return NoSize(r) || NoSize(ri) || MyFunc::BelowTol10(r - ri) || NearZero(h);
+}
+}  // namespace
+
+void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
+                       double ri) {
+  if (NoRing(r, ri, h)) return;
+  CmdLine l(u"so");
+  l.Nums({x, y, r, h, ka, sa, da, ri});
+  if (l.ok()) SendMem(l.take());
+}
+
+void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
+                       double ri) {
+  if (NoRing(r, ri, h)) return;
+  CmdLine l(u"sg");
+  l.Nums({x, y, r, h, ka, sa, da, ri});
+  if (l.ok()) SendMem(l.take());
+}
+
+}  // namespace JwwGaibu
