@@ -1,1 +1,515 @@
-// (to be written)
+// Model editing: the attribute state that new entities take, and the operations that add
+// entities to the model without sending any command.
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+#include "gaibu/JwwGaibu.h"
+#include "util/MyFunc.h"
+
+namespace JwwGaibu {
+
+namespace {
+
+using MyFunc::BelowTol10;
+
+// A non-finite value would pass the "not degenerate" tests (every comparison with NaN is
+// false) and poison the model, so it is refused before them.
+bool AllFinite(std::initializer_list<double> vs) {
+  for (double v : vs)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+bool NearZero(double v) {
+  return BelowTol10(std::fabs(v));
+}
+bool NullVector(double x, double y) {
+  return NearZero(x) && NearZero(y);
+}
+bool PositiveRadius(double r) {
+  return !BelowTol10(r);
+}
+bool Coincide(double x1, double y1, double x2, double y2) {
+  return BelowTol10(std::fabs(x1 - x2)) && BelowTol10(std::fabs(y1 - y2));
+}
+bool Blank(const std::u16string& s) {
+  return MyFunc::StripSpaces(s).empty();
+}
+
+// ari < ar - tol, exactly: when ari > ar / 2 the difference is exact (Sterbenz), and
+// otherwise it exceeds ari, which is itself above the tolerance.
+bool InnerFits(double ar, double ari) {
+  return !BelowTol10(ar - ari);
+}
+
+// The length of a dimension line, rounded half up to ten decimals. Empty when it cannot be
+// written as a number (the line is longer than the largest double).
+std::u16string MeasuredLength(double x1, double y1, double x2, double y2) {
+  const double d = MyFunc::PointDistance(x1, y1, x2, y2);
+  if (!std::isfinite(d)) return std::u16string();
+  const long double q = std::trunc(static_cast<long double>(d) / 1e-10L + 0.5L);
+  double v = static_cast<double>(q * 1e-10L);
+  if (!std::isfinite(v)) v = d;  // no room for the scaled value: the rounding is moot
+  return MyFunc::FloatToText(v);
+}
+
+// Character kind, size, colour and font of a new text from the current state: a standard
+// kind takes its entry of the table, free size the remembered values.
+struct TextState {
+  int mbs, mjs;
+  double mw, mh, md;
+  int mc;
+  const std::array<TJwwMojisyu, 11>& kinds;
+  const std::u16string& font;
+};
+
+void FillText(TJwwEntText& t, const TextState& s) {
+  t.cc = s.mbs;
+  t.cn = s.mjs;
+  if (s.mjs >= 1 && s.mjs <= 10) {
+    const TJwwMojisyu& k = s.kinds[static_cast<std::size_t>(s.mjs)];
+    t.mw = k.W;
+    t.mh = k.H;
+    t.md = k.D;
+    t.att.Col = k.C;
+  } else {
+    t.mw = s.mw;
+    t.mh = s.mh;
+    t.md = s.md;
+    t.att.Col = s.mc;
+  }
+  t.fo = s.font;
+}
+
+struct DispColor {
+  int no, r, g, b;
+};
+constexpr DispColor kDispColors[] = {
+    {1, 0, 192, 192},     {2, 0, 0, 0},       {3, 0, 192, 0},      {4, 192, 192, 0},
+    {5, 192, 0, 192},     {6, 0, 0, 255},     {7, 0, 128, 128},    {8, 255, 0, 128},
+    {9, 255, 128, 255},   {101, 0, 0, 0},     {102, 255, 0, 0},    {103, 0, 255, 0},
+    {104, 0, 0, 255},     {105, 255, 255, 0}, {106, 255, 0, 255},  {107, 0, 255, 255},
+    {108, 0, 0, 0},       {109, 192, 0, 128}, {110, 192, 128, 64}, {111, 255, 128, 0},
+    {112, 128, 192, 128}, {113, 0, 128, 255}, {114, 128, 64, 255}, {115, 192, 192, 192},
+    {116, 128, 128, 128},
+};
+
+}  // namespace
+
+// ---- Attribute state ------------------------------------------------------------------
+
+void TJGdata::A_LGrp(int lgrp) {
+  w_LGrp = lgrp;
+}
+
+void TJGdata::A_Lay(int lay) {
+  w_Lay = lay;
+}
+
+void TJGdata::A_Col(int col, int mode) {
+  if (mode == 1) col = GetColorItems(col);
+  w_Col = col;
+  aCol = GetColorDisp(col);
+}
+
+void TJGdata::A_Ltp(int ltp, int mode) {
+  if (mode == 1) ltp = GetLtypeItems(ltp);
+  w_Ltp = ltp;
+}
+
+void TJGdata::A_Wid(int wid) {
+  if (wid == -1) wid = CurWid;
+  if (wid < 0 || wid > 30000) wid = 0;
+  w_Wid = wid;
+}
+
+void TJGdata::A_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
+  if (mode == 1) col = GetColorItems(col);
+  if (mjs < 0 || mjs > 10) {
+    mjs = CurMjs;
+    if (CurMjs == 0) {
+      mw = CurMjsW;
+      mh = CurMjsH;
+      md = CurMjsD;
+      col = CurMjsC;
+    }
+  }
+  w_MjsW = mw;
+  w_MjsH = mh;
+  w_MjsD = md;
+  w_MjsC = col;
+  w_Mjs = mjs;
+  aCol = GetColorDisp(col);
+}
+
+void TJGdata::A_Mbs(int mbs) {
+  w_Mbs = (mbs < 0 || mbs > 8) ? 0 : mbs;
+}
+
+void TJGdata::A_Font(const std::u16string& fnt) {
+  if (fnt.empty() || fnt == u"<>")
+    w_Font = CurFont;
+  else
+    w_Font = fnt;
+}
+
+void TJGdata::A_PCol(int col, int mode) {
+  if (mode == 1) col = GetColorItems(col);
+  w_PtCol = col;
+  aCol = GetColorDisp(col);
+}
+
+void TJGdata::A_SCol(int col) {
+  if (col < 0 || col > 0xFFFFFF) col = 0;
+  w_SlCol = col;
+  aSCol = col;
+}
+
+void TJGdata::A_SColRGB(int r, int g, int b) {
+  auto byte = [](int v) { return (v < 0 || v > 255) ? 0 : v; };
+  const int col = byte(r) + byte(g) * 256 + byte(b) * 65536;
+  w_SlCol = col;
+  aSCol = col;
+}
+
+void TJGdata::A_Attr(int att) {
+  int a = att & (1 | 2 | 4 | 16);
+  if ((att & 8) != 0 && (att & 16) == 0) a |= 8;  // "z5" overrides "z4"
+  w_Attr = a;
+}
+
+int TJGdata::GetColorDisp(int col) {
+  for (const DispColor& c : kDispColors)
+    if (c.no == col) return MyFunc::MakeRGB(c.r, c.g, c.b);
+  return 0;
+}
+
+void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) {
+  a1 = a2;
+}
+
+// ---- Adding entities, current attribute state -----------------------------------------
+
+void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
+  if (!AllFinite({ax1, ay1, ax2, ay2}) || Coincide(ax1, ay1, ax2, ay2)) return;
+  TJwwEntLine& e = AppendEnt(kEntLine, EntLine, EntLineN);
+  e.CrvNo = 0;
+  e.x1 = ax1;
+  e.y1 = ay1;
+  e.x2 = ax2;
+  e.y2 = ay2;
+}
+
+void TJGdata::A_Ten(double ax, double ay) {
+  if (!AllFinite({ax, ay})) return;
+  TJwwEntPnt& e = AppendEnt(kEntPnt, EntPnt, EntPntN);
+  e.att.Col = w_PtCol;
+  e.px = ax;
+  e.py = ay;
+}
+
+void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
+  if (!AllFinite({ax, ay, abai, aang})) return;
+  if (acod < -7 || acod > 11) acod = -3;
+  if (NearZero(abai)) abai = 1.0;
+  TJwwEntMark& e = AppendEnt(kEntMark, EntMark, EntMarkN);
+  e.att.Col = w_PtCol;
+  e.px = ax;
+  e.py = ay;
+  e.bai = abai;
+  e.ang = aang;
+  e.cod = acod;
+}
+
+void TJGdata::A_Circle(double ax, double ay, double ar) {
+  if (!AllFinite({ax, ay, ar}) || !PositiveRadius(ar)) return;
+  TJwwEntCircle& e = AppendEnt(kEntCircle, EntCirc, EntCircN);
+  e.cx = ax;
+  e.cy = ay;
+  e.cr = ar;
+}
+
+void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
+                    double aka) {
+  if (!AllFinite({ax, ay, ar, asa, aea, ah, aka}) || !PositiveRadius(ar)) return;
+  if (NearZero(ah)) ah = 1.0;
+  TJwwEntArc& e = AppendEnt(kEntArc, EntArc, EntArcN);
+  e.cx = ax;
+  e.cy = ay;
+  e.cr = ar;
+  e.sa = asa;
+  e.ea = aea;
+  e.he = ah;
+  e.ka = aka;
+}
+
+void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
+                     const std::u16string& am) {
+  if (ano < 0 || ano > 9) ano = 0;
+  if (!AllFinite({ax1, ay1, ax2, ay2}) || NullVector(ax2, ay2) || Blank(am)) return;
+  std::u16string st(am);  // am may live in EntText, which the append can move
+  TJwwEntText& e = AppendEnt(kEntText, EntText, EntTextN);
+  e.no = ano;
+  FillText(e, TextState{w_Mbs, w_Mjs, w_MjsW, w_MjsH, w_MjsD, w_MjsC, Mojisyu, w_Font});
+  e.x1 = ax1;
+  e.y1 = ay1;
+  e.x2 = ax2;
+  e.y2 = ay2;
+  e.st = std::move(st);
+}
+
+void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
+                    double tx2, double ty2, const std::u16string& m) {
+  if (!AllFinite({lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2})) return;
+  if (Coincide(lx1, ly1, lx2, ly2) || NullVector(tx2, ty2)) return;
+  std::u16string st = Blank(m) ? MeasuredLength(lx1, ly1, lx2, ly2) : m;
+  if (st.empty()) return;
+  TJwwEntDim& e = AppendEnt(kEntDim, EntDim, EntDimN);
+  SetEntAttr(e.lin.att);
+  e.lin.CrvNo = 0;
+  e.lin.x1 = lx1;
+  e.lin.y1 = ly1;
+  e.lin.x2 = lx2;
+  e.lin.y2 = ly2;
+  SetEntAttr(e.txt.att);
+  e.txt.no = 2;
+  FillText(e.txt, TextState{w_Mbs, w_Mjs, w_MjsW, w_MjsH, w_MjsD, w_MjsC, Mojisyu, w_Font});
+  e.txt.x1 = tx1;
+  e.txt.y1 = ty1;
+  e.txt.x2 = tx2;
+  e.txt.y2 = ty2;
+  e.txt.st = std::move(st);
+}
+
+void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
+  if (!AllFinite({ax1, ay1, ax2, ay2}) || Coincide(ax1, ay1, ax2, ay2)) return;
+  TJwwEntSld2& e = AppendEnt(kEntSld2, EntSld2, EntSld2N);
+  e.Color = w_SlCol;
+  e.x1 = ax1;
+  e.y1 = ay1;
+  e.x2 = ax2;
+  e.y2 = ay2;
+}
+
+void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
+  if (!AllFinite({ax1, ay1, ax2, ay2, ax3, ay3})) return;
+  if (Coincide(ax1, ay1, ax2, ay2) || Coincide(ax2, ay2, ax3, ay3) || Coincide(ax3, ay3, ax1, ay1))
+    return;
+  TJwwEntSld3& e = AppendEnt(kEntSld3, EntSld3, EntSld3N);
+  e.Color = w_SlCol;
+  e.x1 = ax1;
+  e.y1 = ay1;
+  e.x2 = ax2;
+  e.y2 = ay2;
+  e.x3 = ax3;
+  e.y3 = ay3;
+}
+
+void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
+                       double ax4, double ay4) {
+  if (!AllFinite({ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4})) return;
+  // The first coinciding pair decides; some reduce to three corners, some to nothing.
+  if (Coincide(ax1, ay1, ax2, ay2)) return A_Solid3(ax1, ay1, ax3, ay3, ax4, ay4);
+  if (Coincide(ax1, ay1, ax3, ay3)) return;
+  if (Coincide(ax1, ay1, ax4, ay4)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+  if (Coincide(ax2, ay2, ax3, ay3)) return A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
+  if (Coincide(ax2, ay2, ax4, ay4)) return;
+  if (Coincide(ax3, ay3, ax4, ay4)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+  TJwwEntSld4& e = AppendEnt(kEntSld4, EntSld4, EntSld4N);
+  e.Color = w_SlCol;
+  e.x1 = ax1;
+  e.y1 = ay1;
+  e.x2 = ax2;
+  e.y2 = ay2;
+  e.x3 = ax3;
+  e.y3 = ay3;
+  e.x4 = ax4;
+  e.y4 = ay4;
+}
+
+namespace {
+bool CircularSolidOk(double ar, double ah) {
+  return PositiveRadius(ar) && !NearZero(ah);
+}
+
+template <class T>
+void FillCircular(T& e, int color, double ax, double ay, double ar, double ah, double aka,
+                  double asa, double ada) {
+  e.Color = color;
+  e.cx = ax;
+  e.cy = ay;
+  e.cr = ar;
+  e.he = ah;
+  e.ka = aka;
+  e.sa = asa;
+  e.da = ada;
+}
+}  // namespace
+
+void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, int acod) {
+  if (!AllFinite({ax, ay, ar, ah, aka, asa, ada}) || !CircularSolidOk(ar, ah)) return;
+  if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
+  TJwwEntSldC& e = AppendEnt(kEntSldC, EntSldC, EntSldCN);
+  FillCircular(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+  e.fl = acod;
+}
+
+void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, int acod) {
+  if (!AllFinite({ax, ay, ar, ah, aka, asa, ada}) || !CircularSolidOk(ar, ah)) return;
+  if (acod != 0 && acod != 100) return;
+  TJwwEntSldC& e = AppendEnt(kEntSldE, EntSldE, EntSldEN);
+  FillCircular(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+  e.fl = acod;
+}
+
+void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, double ari) {
+  if (!AllFinite({ax, ay, ar, ah, aka, asa, ada, ari})) return;
+  if (!CircularSolidOk(ar, ah) || !PositiveRadius(ari) || !InnerFits(ar, ari)) return;
+  TJwwEntSldD& e = AppendEnt(kEntSldO, EntSldO, EntSldON);
+  FillCircular(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+  e.ri = ari;
+}
+
+void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
+                       double ada, double ari) {
+  if (!AllFinite({ax, ay, ar, ah, aka, asa, ada, ari})) return;
+  if (!CircularSolidOk(ar, ah) || !PositiveRadius(ari) || !InnerFits(ar, ari)) return;
+  TJwwEntSldD& e = AppendEnt(kEntSldG, EntSldG, EntSldGN);
+  FillCircular(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
+  e.ri = ari;
+}
+
+// ---- Adding entities, explicit attributes -----------------------------------------------
+// The attributes are copied first: `at` may be a record of the list the append moves.
+
+namespace {
+template <class T>
+void Restamp(std::vector<T>& list, int before, int after, const TJwwEntAttr& at) {
+  if (after > before) list[static_cast<std::size_t>(after - 1)].att = at;
+}
+}  // namespace
+
+void TJGdata::A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
+  const TJwwEntAttr a = at;
+  const int n = EntLineN;
+  A_Line(ax1, ay1, ax2, ay2);
+  Restamp(EntLine, n, EntLineN, a);
+}
+
+void TJGdata::A_Ten(const TJwwEntAttr& at, double ax, double ay) {
+  const TJwwEntAttr a = at;
+  const int n = EntPntN;
+  A_Ten(ax, ay);
+  Restamp(EntPnt, n, EntPntN, a);
+}
+
+void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang,
+                     int acod) {
+  const TJwwEntAttr a = at;
+  const int n = EntMarkN;
+  A_Mark(ax, ay, abai, aang, acod);
+  Restamp(EntMark, n, EntMarkN, a);
+}
+
+void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar) {
+  const TJwwEntAttr a = at;
+  const int n = EntCircN;
+  A_Circle(ax, ay, ar);
+  Restamp(EntCirc, n, EntCircN, a);
+}
+
+void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
+                    double ah, double aka) {
+  const TJwwEntAttr a = at;
+  const int n = EntArcN;
+  A_Arc(ax, ay, ar, asa, aea, ah, aka);
+  Restamp(EntArc, n, EntArcN, a);
+}
+
+void TJGdata::A_Text(const TJwwEntAttr& at, int ano, double ax1, double ay1, double ax2, double ay2,
+                     const std::u16string& am) {
+  const TJwwEntAttr a = at;
+  const int n = EntTextN;
+  A_Text(ano, ax1, ay1, ax2, ay2, am);
+  Restamp(EntText, n, EntTextN, a);
+}
+
+void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
+                    double tx1, double ty1, double tx2, double ty2, const std::u16string& m) {
+  const TJwwEntAttr a = at;
+  const int n = EntDimN;
+  A_Dim(lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2, m);
+  if (EntDimN <= n) return;
+  TJwwEntDim& e = EntDim[static_cast<std::size_t>(EntDimN - 1)];
+  e.att = a;
+  e.lin.att = a;
+  e.txt.att = a;
+  // A text of a standard character kind keeps that kind's colour.
+  if (e.txt.cn >= 1 && e.txt.cn <= 10)
+    e.txt.att.Col = Mojisyu[static_cast<std::size_t>(e.txt.cn)].C;
+}
+
+void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
+  const TJwwEntAttr a = at;
+  const int n = EntSld2N;
+  A_Solid2(ax1, ay1, ax2, ay2);
+  Restamp(EntSld2, n, EntSld2N, a);
+}
+
+void TJGdata::A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
+                       double ax3, double ay3) {
+  const TJwwEntAttr a = at;
+  const int n = EntSld3N;
+  A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+  Restamp(EntSld3, n, EntSld3N, a);
+}
+
+// The caller asked for these attributes, so the three-corner solid that a reduced
+// four-corner one becomes takes them too.
+void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
+                       double ax3, double ay3, double ax4, double ay4) {
+  const TJwwEntAttr a = at;
+  const int n3 = EntSld3N;
+  const int n4 = EntSld4N;
+  A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
+  Restamp(EntSld4, n4, EntSld4N, a);
+  Restamp(EntSld3, n3, EntSld3N, a);
+}
+
+void TJGdata::A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, int acod) {
+  const TJwwEntAttr a = at;
+  const int n = EntSldCN;
+  A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod);
+  Restamp(EntSldC, n, EntSldCN, a);
+}
+
+void TJGdata::A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, int acod) {
+  const TJwwEntAttr a = at;
+  const int n = EntSldEN;
+  A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod);
+  Restamp(EntSldE, n, EntSldEN, a);
+}
+
+void TJGdata::A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, double ari) {
+  const TJwwEntAttr a = at;
+  const int n = EntSldON;
+  A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari);
+  Restamp(EntSldO, n, EntSldON, a);
+}
+
+void TJGdata::A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
+                       double aka, double asa, double ada, double ari) {
+  const TJwwEntAttr a = at;
+  const int n = EntSldGN;
+  A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari);
+  Restamp(EntSldG, n, EntSldGN, a);
+}
+
+}  // namespace JwwGaibu
