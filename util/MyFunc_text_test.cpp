@@ -2,6 +2,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -252,11 +254,14 @@ TEST(FloatToText, GeneralFormatWith15Digits) {
   }
 }
 
-TEST(FloatToText, SixteenthDigitAloneDecidesRounding) {
-  // 18-digit expansion 0.1000000000000004999... rounds on the 16th digit (4): down.
-  EXPECT_EQ(FloatToText(0.10000000000000049), u"0.1");
-  // 16th digit 5: up, whatever follows.
+TEST(FloatToText, RoundsTheEighteenDigitExpansion) {
+  // 0.1234567890123074995756...: 18 digits give ...307500, whose 16th digit 5 rounds up,
+  // where rounding the exact value to 15 digits would give ...307.
+  EXPECT_EQ(FloatToText(0.1234567890123075), u"0.123456789012308");
+  // 0.10000000000000005051...: 16th digit 5, up.
   EXPECT_EQ(FloatToText(0.1000000000000005), u"0.100000000000001");
+  // 0.10000000000000049127...: 16th digit 4, down, though 9 follows.
+  EXPECT_EQ(FloatToText(0.10000000000000049), u"0.1");
 }
 
 TEST(FloatToText, ReadsBackWithin15Digits) {
@@ -377,6 +382,27 @@ TEST(CharacterTests, SurrogateKinds) {
 TEST(FileHelpers, EmptyNameIsNeitherFoundNorDeleted) {
   EXPECT_FALSE(FileExistsSafe(u""));
   EXPECT_FALSE(DeleteFileSafe(u""));
+}
+
+TEST(FileHelpers, FindAndDeleteFilesButNotFolders) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "myfunc_file_helpers_test";
+  fs::create_directories(dir);
+  const fs::path file = dir / "JWC_TEMP.TXT";
+  {
+    std::FILE* f = std::fopen(file.string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+
+  EXPECT_TRUE(FileExistsSafe(file.u16string()));
+  EXPECT_FALSE(FileExistsSafe(dir.u16string()));
+  EXPECT_FALSE(DeleteFileSafe(dir.u16string()));
+  EXPECT_TRUE(DeleteFileSafe(file.u16string()));
+  EXPECT_FALSE(FileExistsSafe(file.u16string()));
+  EXPECT_FALSE(DeleteFileSafe(file.u16string()));  // already gone
+  EXPECT_FALSE(DeleteFileSafe((dir / "missing" / "x.txt").u16string()));
+  fs::remove_all(dir);
 }
 
 // ---- Colours ----------------------------------------------------------------------
