@@ -14,42 +14,6 @@ bool Finite(double a, double b) {
   return std::isfinite(a) && std::isfinite(b);
 }
 
-// LineEllipseCross, extended to a flatness of (nearly) 0, where the ellipse has collapsed
-// onto the segment of half-length r along the tilt. The answer is the limit of the
-// ellipse's as the flatness goes to 0: a line crossing the segment meets it at the crossing
-// point; a line running along it meets it at both ends; any other line misses.
-int CrossShape(double x1, double y1, double x2, double y2, double cx, double cy, double r,
-               double he, double ka, double& ix1, double& iy1, double& ix2, double& iy2) {
-  if (!MyFunc::BelowTol10(std::fabs(he)) || MyFunc::BelowTol10(std::fabs(r)))
-    return MyFunc::LineEllipseCross(x1, y1, x2, y2, cx, cy, r, he, ka, ix1, iy1, ix2, iy2);
-
-  // In the frame of the segment: u along the tilt, w across it.
-  const long double c = std::cos(static_cast<long double>(ka));
-  const long double s = std::sin(static_cast<long double>(ka));
-  const long double u1 = (x1 - cx) * c + (y1 - cy) * s, w1 = -(x1 - cx) * s + (y1 - cy) * c;
-  const long double u2 = (x2 - cx) * c + (y2 - cy) * s, w2 = -(x2 - cx) * s + (y2 - cy) * c;
-  const long double half = std::fabs(static_cast<long double>(r));
-  const auto back = [&](long double u, double& ox, double& oy) {
-    ox = static_cast<double>(cx + u * c);
-    oy = static_cast<double>(cy + u * s);
-  };
-  const long double dw = w2 - w1, du = u2 - u1;
-  if (!MyFunc::BelowTol14(static_cast<double>(std::fabs(dw)))) {
-    const long double u = u1 + du * (-w1 / dw);
-    if (std::fabs(u) > half) return 0;
-    back(u, ix1, iy1);
-    ix2 = ix1;
-    iy2 = iy1;
-    return 1;
-  }
-  if (!MyFunc::BelowTol10(static_cast<double>(std::fabs(w1)))) return 0;
-  // Along the segment: its two ends, the one ahead in the line's direction first.
-  const long double ahead = du < 0 ? -half : half;
-  back(ahead, ix1, iy1);
-  back(-ahead, ix2, iy2);
-  return 2;
-}
-
 // The cut end: of two intersections, the one nearer the far end (a tie goes to the second).
 void ChooseCut(int n, double px, double py, double qx, double qy, double farX, double farY,
                double& x, double& y) {
@@ -76,6 +40,7 @@ bool TForm1::EndShapeOf(int i, TEndShape& s) const {
     s = {c.cx, c.cy, c.cr, 1.0, 1.0};
   } else if (e.yn == JwwGaibu::kEntArc && e.no >= 0 && e.no < JG->EntArcN) {
     const auto& a = JG->EntArc[e.no];
+    // A flatness of 0 is cut as the segment the ellipse collapses to (LineEllipseCross).
     s = {a.cx, a.cy, a.cr, a.he, a.ka / 180.0 * std::numbers::pi};
   } else if (i < static_cast<int>(JG->IPoints.size()) && i < 100) {
     // Anything else stands at the indicated point numbered by its place in the order.
@@ -97,9 +62,9 @@ void TForm1::SendJoinLine(double x1, double y1, double x2, double y2, double cx1
   double px = 0, py = 0, qx = 0, qy = 0;
   double sx = x1, sy = y1, ex = x2, ey = y2;
 
-  int n = CrossShape(x1, y1, x2, y2, cx1, cy1, r1, he1, ka1, px, py, qx, qy);
+  int n = MyFunc::LineEllipseCross(x1, y1, x2, y2, cx1, cy1, r1, he1, ka1, px, py, qx, qy);
   ChooseCut(n, px, py, qx, qy, x2, y2, sx, sy);
-  n = CrossShape(x1, y1, x2, y2, cx2, cy2, r2, he2, ka2, px, py, qx, qy);
+  n = MyFunc::LineEllipseCross(x1, y1, x2, y2, cx2, cy2, r2, he2, ka2, px, py, qx, qy);
   ChooseCut(n, px, py, qx, qy, x1, y1, ex, ey);
 
   // Overflowing geometry must never reach the host as "INF" or "NAN": an end whose cut
