@@ -1,0 +1,227 @@
+// jwhost: a stand-in for the host CAD, for trying a transform without it.
+//
+//   jwhost render <exchange-file> [answer-file] -o <out.svg> [--title TEXT] [--width PX]
+//   jwhost run <folder> [--input FILE] [--col N] [--ltp N] [--wid N] [--one | --two]
+//              [--dst X] [--cancel]
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gaibu/JwwGaibu.h"
+#include "tools/jwhost/jwhost_run.h"
+#include "tools/jwhost/jwhost_svg.h"
+#include "util/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUsage = 2, kFailed = 1, kRefused = 3;
+
+const char kHelp[] =
+    "usage:\n"
+    "  jwhost render <exchange-file> [answer-file] -o <out.svg> [--title TEXT] [--width PX]\n"
+    "      Draws what the host passed (thin, in the host's colours, with the selection\n"
+    "      order and the indicated points) and, given the transform's answer, what the\n"
+    "      host would draw from it (thick, on an orange halo). \"-o -\" writes to stdout.\n"
+    "  jwhost run <folder> [--input FILE] [--col N] [--ltp N] [--wid N] [--one | --two]\n"
+    "             [--dst X] [--cancel]\n"
+    "      Runs the t572 dialog headless on <folder>/JWC_TEMP.TXT (copied there first from\n"
+    "      --input), enters the given values (others as the dialog shows them, from\n"
+    "      <folder>/t572.dat) and presses OK (or Cancel). The answer replaces JWC_TEMP.TXT.\n"
+    "      --col: line-colour list index 0..265 (0 = the host's current colour)\n"
+    "      --ltp: line-type list index 0..50 (0 = the host's current line type)\n"
+    "      --wid: width in 1/100 mm; --dst: spacing of two lines in paper mm\n"
+    "exit status: 0 done, 1 a file could not be read or written, 2 bad arguments,\n"
+    "             3 the dialog refused the input (message on stderr)\n";
+
+int Usage(const std::string& why) {
+  std::cerr << "jwhost: " << why << "\n" << kHelp;
+  return kUsage;
+}
+
+std::u16string U16(const std::string& s) {
+  return Platform::Utf8ToUtf16(s);
+}
+std::string U8(const std::u16string& s) {
+  return Platform::Utf16ToUtf8(s);
+}
+
+std::optional<int> ParseInt(std::string_view s) {
+  int v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || s.empty()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> ParseNumber(const std::string& s) {
+  if (s.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+bool ReadExchange(const std::string& path, JwwGaibu::TJGdata& g) {
+  if (!fs::is_regular_file(path)) {
+    std::cerr << "jwhost: no such file: " << path << "\n";
+    return false;
+  }
+  if (!g.OpenTempFile(U16(path))) {
+    std::cerr << "jwhost: cannot read " << path << "\n";
+    return false;
+  }
+  return true;
+}
+
+int Render(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  std::string out;
+  jwhost::RenderOptions opt;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "-o" || a == "--output") {
+      if (!hasValue) return Usage(a + " needs a file name");
+      out = args[++i];
+    } else if (a == "--title") {
+      if (!hasValue) return Usage("--title needs a text");
+      opt.title = args[++i];
+    } else if (a == "--width") {
+      const auto v = hasValue ? ParseInt(args[++i]) : std::nullopt;
+      if (!v || *v < 100 || *v > 10000)
+        return Usage("--width needs a number of pixels, 100..10000");
+      opt.width = *v;
+      opt.maxHeight = *v;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Usage("unknown option " + a);
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (files.empty()) return Usage("render needs an exchange file");
+  if (files.size() > 2) return Usage("render takes an exchange file and at most one answer file");
+  if (out.empty()) return Usage("render needs -o <out.svg>");
+
+  JwwGaibu::TJGdata passed;
+  if (!ReadExchange(files[0], passed)) return kFailed;
+  std::optional<JwwGaibu::TJGdata> answer;
+  if (files.size() == 2) {
+    answer.emplace();
+    if (!ReadExchange(files[1], *answer)) return kFailed;
+  }
+  const std::string svg = jwhost::RenderSvg(passed, answer ? &*answer : nullptr, opt);
+  if (out == "-") {
+    std::cout << svg;
+    return std::cout ? 0 : kFailed;
+  }
+  std::ofstream f(out, std::ios::binary | std::ios::trunc);
+  f << svg;
+  f.close();
+  if (!f) {
+    std::cerr << "jwhost: cannot write " << out << "\n";
+    return kFailed;
+  }
+  return 0;
+}
+
+int Run(const std::vector<std::string>& args) {
+  std::optional<std::string> folder, input;
+  jwhost::DialogInput in;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    auto listIndex = [&](int last) -> std::optional<int> {
+      const auto v = hasValue ? ParseInt(args[++i]) : std::nullopt;
+      if (!v || *v < 0 || *v > last) return std::nullopt;
+      return v;
+    };
+    if (a == "--col") {
+      if (!(in.col = listIndex(265))) return Usage("--col needs a list index 0..265");
+    } else if (a == "--ltp") {
+      if (!(in.ltp = listIndex(50))) return Usage("--ltp needs a list index 0..50");
+    } else if (a == "--wid") {
+      if (!hasValue || !ParseInt(args[i + 1])) return Usage("--wid needs a whole number");
+      in.wid = U16(args[++i]);
+    } else if (a == "--dst") {
+      if (!hasValue || !ParseNumber(args[i + 1])) return Usage("--dst needs a number");
+      in.dst = U16(args[++i]);
+    } else if (a == "--two") {
+      in.twoLines = true;
+    } else if (a == "--one") {
+      in.twoLines = false;
+    } else if (a == "--cancel") {
+      in.cancel = true;
+    } else if (a == "--input") {
+      if (!hasValue) return Usage("--input needs an exchange file");
+      input = args[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Usage("unknown option " + a);
+    } else if (!folder) {
+      folder = a;
+    } else {
+      return Usage("run takes one folder");
+    }
+  }
+  if (!folder) return Usage("run needs a folder");
+  std::error_code ec;
+  if (input) {
+    fs::create_directories(*folder, ec);
+    if (!fs::is_regular_file(*input)) {
+      std::cerr << "jwhost: no such file: " << *input << "\n";
+      return kFailed;
+    }
+    fs::copy_file(*input, fs::path(*folder) / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing,
+                  ec);
+    if (ec) {
+      std::cerr << "jwhost: cannot copy " << *input << " into " << *folder << ": " << ec.message()
+                << "\n";
+      return kFailed;
+    }
+  }
+  if (!fs::is_directory(*folder)) {
+    std::cerr << "jwhost: no such folder: " << *folder << "\n";
+    return kFailed;
+  }
+  const fs::path exchange = fs::path(*folder) / "JWC_TEMP.TXT";
+  if (!fs::exists(exchange))
+    std::cerr << "jwhost: note: no " << exchange.string() << "; the dialog sees an empty drawing\n";
+
+  const std::string exe = (fs::absolute(*folder) / "t572.exe").string();
+  const jwhost::DialogOutcome outcome = jwhost::RunDialog(U16(exe), in);
+  for (const auto& m : outcome.messages) std::cerr << "jwhost: the dialog says: " << U8(m) << "\n";
+  if (in.cancel) {
+    std::cout << "cancelled: " << exchange.string() << " left as it was\n";
+    return 0;
+  }
+  if (!outcome.confirmed) return kRefused;
+  if (!fs::exists(exchange)) {
+    std::cerr << "jwhost: the answer could not be written to " << exchange.string() << "\n";
+    return kFailed;
+  }
+  std::cout << "answer written to " << exchange.string() << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return Usage("no command");
+  const std::string cmd = args.front();
+  args.erase(args.begin());
+  if (cmd == "-h" || cmd == "--help" || cmd == "help") {
+    std::cout << kHelp;
+    return 0;
+  }
+  if (cmd == "render") return Render(args);
+  if (cmd == "run") return Run(args);
+  return Usage("unknown command " + cmd);
+}

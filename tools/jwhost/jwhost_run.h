@@ -1,0 +1,32 @@
+// jwhost: running the transform's dialog headless, as the host would start it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace jwhost {
+
+// What the user does in the dialog. Unset values stay as the dialog shows them (from its
+// settings file, or the defaults).
+struct DialogInput {
+  std::optional<int> col;             // line-colour list index
+  std::optional<int> ltp;             // line-type list index
+  std::optional<std::u16string> wid;  // width, as typed
+  std::optional<bool> twoLines;
+  std::optional<std::u16string> dst;  // spacing, as typed
+  bool cancel = false;                // Cancel instead of OK
+};
+
+struct DialogOutcome {
+  bool confirmed = false;                   // OK was accepted and the run wrote its answer
+  std::vector<std::u16string> messages;     // message boxes shown
+  std::vector<std::u16string> statusTexts;  // the status label at each repaint
+};
+
+// Shows the dialog of a transform whose executable would be exePath (the exchange file
+// and the settings file lie beside it), enters the input, presses OK or Cancel, and
+// closes it. A refused OK is followed by closing the window, which writes nothing.
+DialogOutcome RunDialog(const std::u16string& exePath, const DialogInput& input);
+
+}  // namespace jwhost

@@ -1,0 +1,28 @@
+// jwhost: drawing an exchange file as SVG. What the host passed to a transform (its
+// selected entities and indicated points) is drawn thin in the host's colours; what the
+// host would draw from the transform's answer is overlaid thick on a light halo.
+#pragma once
+
+#include <string>
+
+#include "gaibu/JwwGaibu.h"
+
+namespace jwhost {
+
+struct RenderOptions {
+  int width = 800;      // pixels; the height follows the drawing's aspect
+  int maxHeight = 800;  // the drawing is scaled down further to stay below this
+  int margin = 24;      // pixels around the drawing
+  std::string title;    // first line of the legend; empty for none
+};
+
+// Colour of one of the host's colour numbers on a white background, as "#rrggbb":
+// 1..9 the host's screen colours, 101..356 the SXF colours; others grey.
+std::string HostColor(int col);
+
+// The passed drawing, and the answer read back as a command file (nullptr when there is
+// none), as one SVG document. Coordinates are the files' own; y points up.
+std::string RenderSvg(const JwwGaibu::TJGdata& passed, const JwwGaibu::TJGdata* answer,
+                      const RenderOptions& options = {});
+
+}  // namespace jwhost
