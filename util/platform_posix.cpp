@@ -275,6 +275,8 @@ bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16s
   struct stat st {};
   const bool targetExists = stat(target.c_str(), &st) == 0;
   if (targetExists && !S_ISREG(st.st_mode)) return false;  // a folder or a device
+  // A file we may not write is not ours to replace (a rename would bypass its mode).
+  if (targetExists && access(target.c_str(), W_OK) != 0) return false;
 
   const std::string content = EncodeLines(lines, count, utf8Bom);
   const WriteFault fault = Testing::CurrentWriteFault();

@@ -489,6 +489,16 @@ TEST_F(PlatformFiles, WriteIntoReadOnlyFolderFails) {
   EXPECT_EQ(Entries("ro"), std::vector<std::string>{"t.txt"});
 }
 
+TEST_F(PlatformFiles, WriteOverReadOnlyFileFails) {
+  Put("t.txt", "old");
+  fs::permissions(dir_ / "t.txt", fs::perms::owner_read);
+  if (access((dir_ / "t.txt").c_str(), W_OK) == 0)
+    GTEST_SKIP() << "running with privileges that ignore file permissions (root)";
+  EXPECT_FALSE(Platform::WriteTextFileAtomic(Path("t.txt"), {u"new"}, 1, false));
+  EXPECT_EQ(Get("t.txt"), "old");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"t.txt"});
+}
+
 TEST(PlatformProcess, ExecutablePathNamesThisTestProgram) {
   const std::u16string exe = Platform::ExecutablePath();
   ASSERT_FALSE(exe.empty());

@@ -1,1 +1,283 @@
-// (to be written)
+// Windows implementation of the platform layer: wide (W) functions throughout, the ANSI
+// code page through MultiByteToWideChar / WideCharToMultiByte.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+// After <windows.h>: the header takes back the name DeleteFile.
+#include <atomic>
+#include <string>
+
+#include "util/platform.h"
+
+namespace Platform {
+
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+const wchar_t* W(const std::u16string& s) {
+  return reinterpret_cast<const wchar_t*>(s.c_str());
+}
+wchar_t* W(char16_t* s) {
+  return reinterpret_cast<wchar_t*>(s);
+}
+const wchar_t* W(const char16_t* s) {
+  return reinterpret_cast<const wchar_t*>(s);
+}
+
+// Paths near or above MAX_PATH go to the system in the "\\?\" form, which lifts the limit
+// but takes only full paths with backslashes; the margin leaves room for a temporary name.
+std::u16string SystemPath(const std::u16string& path) {
+  if (path.size() + 32 < MAX_PATH || path.rfind(u"\\\\?\\", 0) == 0) return path;
+  const DWORD need = GetFullPathNameW(W(path), 0, nullptr, nullptr);
+  if (need == 0) return path;
+  std::u16string full(need, u'\0');
+  const DWORD got = GetFullPathNameW(W(path), need, W(full.data()), nullptr);
+  if (got == 0 || got >= need) return path;
+  full.resize(got);
+  if (full.rfind(u"\\\\", 0) == 0) return u"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+  return u"\\\\?\\" + full;
+}
+
+bool IsSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// Converts a run of non-ASCII bytes [s, s + n) in code page cp into dst; one code unit per
+// byte at most. Undecodable characters become U+FFFD.
+size_t DecodeAnsiRun(UINT cp, const char* s, int n, char16_t* dst) {
+  const int all = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, s, n, W(dst), n);
+  if (all > 0) return static_cast<size_t>(all);
+  size_t written = 0;
+  int i = 0;
+  while (i < n) {
+    const int len = (IsDBCSLeadByteEx(cp, static_cast<BYTE>(s[i])) && i + 1 < n) ? 2 : 1;
+    const int one = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, s + i, len, W(dst + written),
+                                        n - static_cast<int>(written));
+    if (one > 0) {
+      written += static_cast<size_t>(one);
+      i += len;
+    } else {
+      dst[written++] = 0xFFFD;
+      // A well-formed but unmapped pair is one character; below 0x40 no double-byte code
+      // page has trail bytes, so such a byte is read on its own.
+      i += (len == 2 && static_cast<unsigned char>(s[i + 1]) >= 0x40) ? 2 : 1;
+    }
+  }
+  return written;
+}
+
+std::atomic<unsigned> g_tempCounter{0};
+
+std::u16string TempNameFor(const std::u16string& target) {
+  std::u16string name = target;
+  for (const unsigned long long part : {static_cast<unsigned long long>(GetCurrentProcessId()),
+                                        static_cast<unsigned long long>(g_tempCounter++)}) {
+    name += u'.';
+    for (const char c : std::to_string(part)) name += static_cast<char16_t>(c);
+  }
+  return name + u".tmp";
+}
+
+bool WriteAllHandle(HANDLE h, const char* data, size_t n) {
+  while (n > 0) {
+    const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+    DWORD written = 0;
+    if (!WriteFile(h, data, chunk, &written, nullptr) || written == 0) return false;
+    data += written;
+    n -= written;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- Encodings ------------------------------------------------------------------------
+
+std::u16string AnsiToUtf16(std::string_view bytes) {
+  const UINT cp = GetACP();
+  if (cp == CP_UTF8) return Utf8ToUtf16(bytes);
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  std::u16string out;
+  detail::ReserveLarge(out, n);
+  out.resize(n);  // one code unit per byte at most
+  char16_t* d = out.data();
+  size_t i = 0;
+  while (i < n) {
+    while (i < n && s[i] < 0x80) *d++ = s[i++];
+    if (i >= n) break;
+    // A run of non-ASCII characters; a double-byte character may have an ASCII trail byte.
+    size_t j = i;
+    while (j < n && s[j] >= 0x80) j += (IsDBCSLeadByteEx(cp, s[j]) && j + 1 < n) ? 2 : 1;
+    d += DecodeAnsiRun(cp, bytes.data() + i, static_cast<int>(j - i), d);
+    i = j;
+  }
+  out.resize(static_cast<size_t>(d - out.data()));
+  return out;
+}
+
+detail::AnsiWriter::~AnsiWriter() = default;
+
+void detail::AnsiWriter::Append(std::string& out, std::u16string_view text) {
+  const UINT cp = GetACP();
+  if (cp == CP_UTF8) {
+    AppendUtf8(out, text);
+    return;
+  }
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    size_t j = i;
+    while (j < n && text[j] < 0x80) ++j;
+    if (j > i) {
+      const size_t start = out.size();
+      out.resize(start + (j - i));
+      for (size_t k = i; k < j; ++k) out[start + k - i] = static_cast<char>(text[k]);
+      i = j;
+    }
+    if (i >= n) break;
+    // No ANSI code page holds a character outside the BMP: a pair is one "?", and so is
+    // an unpaired surrogate.
+    if (IsSurrogate(text[i])) {
+      const bool pair =
+          text[i] <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+      out.push_back('?');
+      i += pair ? 2 : 1;
+      continue;
+    }
+    while (j < n && text[j] >= 0x80 && !IsSurrogate(text[j])) ++j;
+    const int len = static_cast<int>(j - i);
+    const size_t start = out.size();
+    out.resize(start + 4 * static_cast<size_t>(len));
+    // Without best fit, a character the code page cannot hold exactly becomes the default
+    // character instead of a look-alike (U+00A5 would otherwise turn into a backslash).
+    const int got = WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, W(text.data() + i), len,
+                                        out.data() + start, 4 * len, "?", nullptr);
+    out.resize(start + (got > 0 ? static_cast<size_t>(got) : 0));
+    if (got <= 0) out.append(static_cast<size_t>(len), '?');
+    i = j;
+  }
+}
+
+void detail::AdviseLargeBuffer(void* data, size_t bytes) {
+  (void)data;
+  (void)bytes;
+}
+
+// ---- Files ----------------------------------------------------------------------------
+
+bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding& encoding) {
+  if (path.empty()) return false;
+  // Others may read the file meanwhile, nobody may write it.
+  HANDLE h = CreateFileW(W(SystemPath(path)), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  std::string bytes;
+  if (GetFileSizeEx(h, &size) && size.QuadPart > 0)
+    bytes.resize(static_cast<size_t>(size.QuadPart) + 1);
+  else
+    bytes.resize(65536);
+  size_t have = 0;
+  bool ok = true;
+  for (;;) {
+    if (have == bytes.size()) bytes.resize(bytes.size() * 2);  // the file grew
+    const size_t room = bytes.size() - have;
+    const DWORD chunk = room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room);
+    DWORD got = 0;
+    if (!ReadFile(h, bytes.data() + have, chunk, &got, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    have += got;
+  }
+  CloseHandle(h);
+  if (!ok) return false;
+  bytes.resize(have);
+  text = DecodeText(bytes, encoding);
+  return true;
+}
+
+bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16string>& lines,
+                         int count, bool utf8Bom) {
+  using Testing::WriteFault;
+  if (path.empty()) return false;
+  const std::u16string target = SystemPath(path);
+  const DWORD attrs = GetFileAttributesW(W(target));
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  // A read-only file is not ours to replace (a rename would bypass the attribute).
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY)) return false;
+
+  const std::string content = EncodeLines(lines, count, utf8Bom);
+  const WriteFault fault = Testing::CurrentWriteFault();
+
+  std::u16string temp;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  if (fault != WriteFault::OpenFails) {
+    for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+      temp = TempNameFor(target);
+      h = CreateFileW(W(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
+      if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+  }
+  if (h == INVALID_HANDLE_VALUE) return false;
+
+  bool ok;
+  if (fault == WriteFault::WriteFailsHalfway) {
+    WriteAllHandle(h, content.data(), content.size() / 2);
+    ok = false;
+  } else {
+    ok = WriteAllHandle(h, content.data(), content.size());
+  }
+  // The data must be on disk before the rename makes it the target.
+  if (ok) ok = FlushFileBuffers(h) != 0;
+  if (!CloseHandle(h)) ok = false;
+  if (ok && fault == WriteFault::RenameFails) ok = false;
+  if (ok)
+    ok = MoveFileExW(W(temp), W(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) {
+    DeleteFileW(W(temp));
+    return false;
+  }
+  return true;
+}
+
+bool FileExists(const std::u16string& path) {
+  if (path.empty()) return false;
+  const DWORD attrs = GetFileAttributesW(W(SystemPath(path)));
+  return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DeleteFile(const std::u16string& path) {
+  if (path.empty()) return false;
+  return DeleteFileW(W(SystemPath(path))) != 0;
+}
+
+std::u16string ExecutablePath() {
+  std::u16string buf(MAX_PATH, u'\0');
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(buf.size());
+    const DWORD got = GetModuleFileNameW(nullptr, W(buf.data()), size);
+    if (got == 0) return {};
+    if (got < size) {
+      buf.resize(got);
+      return buf;
+    }
+    if (buf.size() >= 65536) return {};  // longer than any path the system allows
+    buf.resize(buf.size() * 2);          // truncated: a long path
+  }
+}
+
+bool EscapeKeyDown() {
+  return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
+}
+
+}  // namespace Platform
