@@ -46,13 +46,15 @@ class CmdLine {
     return *this;
   }
   // A blank, a double quote and the text as given: the tail of text and dimension lines.
-  CmdLine& Quoted(const std::u16string& text) {
+  CmdLine& Quoted(std::u16string_view text) {
     s_.append(u" \"");
     s_.append(text);
     return *this;
   }
   bool ok() const { return finite_; }
-  std::u16string&& take() { return std::move(s_); }
+  // An exact-size copy: a buffered line keeps no spare capacity (about half the memory
+  // of a million buffered lines).
+  std::u16string take() const { return std::u16string(s_); }
 
  private:
   void Sep() {
