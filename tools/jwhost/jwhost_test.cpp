@@ -1,0 +1,244 @@
+// Tests of the host stand-in: the SVG drawing and the headless run of the dialog.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gaibu/JwwGaibu.h"
+#include "tools/jwhost/jwhost_run.h"
+#include "tools/jwhost/jwhost_svg.h"
+#include "util/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct P {
+  double x, y;
+};
+
+// The points of every path in one group ("passed" or "answer") of the SVG.
+std::vector<std::vector<P>> Paths(const std::string& svg, const std::string& group,
+                                  const std::string& cls = "") {
+  const auto from = svg.find("<g id=\"" + group + "\">");
+  if (from == std::string::npos) return {};
+  const auto to = svg.find("\n</g>\n<g id=", from);
+  const std::string part =
+      svg.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  std::vector<std::vector<P>> out;
+  const std::regex path("<path class=\"([^\"]*)\" d=\"([^\"]*)\"");
+  for (std::sregex_iterator it(part.begin(), part.end(), path), end; it != end; ++it) {
+    if (!cls.empty() && (*it)[1].str().rfind(cls, 0) != 0) continue;
+    std::istringstream d(std::regex_replace((*it)[2].str(), std::regex("[MLZ]"), " "));
+    std::vector<P> pts;
+    for (double x, y; d >> x >> y;) pts.push_back({x, y});
+    out.push_back(pts);
+  }
+  return out;
+}
+
+double Attr(const std::string& svg, const std::string& name) {
+  const std::smatch m = [&] {
+    std::smatch r;
+    std::regex_search(svg, r, std::regex("<svg [^>]*" + name + "=\"([0-9.]+)\""));
+    return r;
+  }();
+  return m.empty() ? -1 : std::stod(m[1].str());
+}
+
+TEST(HostColor, KnownColoursAndFallback) {
+  const struct {
+    int col;
+    const char* hex;
+  } cases[] = {{2, "#000000"},   {8, "#e00000"},  {101, "#000000"}, {102, "#ff0000"},
+               {116, "#808080"}, {-3, "#808080"}, {400, "#808080"}};
+  for (const auto& c : cases) EXPECT_EQ(jwhost::HostColor(c.col), c.hex) << c.col;
+  // The further SXF colours are told apart.
+  EXPECT_NE(jwhost::HostColor(117), jwhost::HostColor(118));
+  EXPECT_THAT(jwhost::HostColor(300), ::testing::MatchesRegex("#[0-9a-f]{6}"));
+}
+
+TEST(RenderSvg, FitsTheDrawingWithItsMarginAndYUp) {
+  JwwGaibu::TJGdata g;
+  g.A_Circle(0, 0, 10);
+  g.A_Circle(1000, 500, 20);
+  jwhost::RenderOptions o;
+  const std::string svg = jwhost::RenderSvg(g, nullptr, o);
+  const double w = Attr(svg, "width"), h = Attr(svg, "height");
+  EXPECT_EQ(w, o.width);
+  const auto circles = Paths(svg, "passed", "circle");
+  ASSERT_EQ(circles.size(), 2u);
+  double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+  for (const auto& c : circles)
+    for (const P& p : c) {
+      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+  // The drawing spans the width less the margins, and stays inside the picture.
+  EXPECT_NEAR(minX, o.margin, 0.6);
+  EXPECT_NEAR(maxX, w - o.margin, 0.6);
+  EXPECT_GT(minY, 0);
+  EXPECT_NEAR(maxY, h - o.margin, 0.6);
+  // y points up: the second circle, higher in the file, is higher in the picture.
+  const auto centreY = [](const std::vector<P>& c) {
+    double s = 0;
+    for (const P& p : c) s += p.y;
+    return s / c.size();
+  };
+  EXPECT_LT(centreY(circles[1]), centreY(circles[0]));
+  // Same scale on both axes: the circles stay round.
+  for (const auto& c : circles) {
+    const auto [lo, hi] =
+        std::minmax_element(c.begin(), c.end(), [](P a, P b) { return a.x < b.x; });
+    const auto [lo2, hi2] =
+        std::minmax_element(c.begin(), c.end(), [](P a, P b) { return a.y < b.y; });
+    EXPECT_NEAR(hi->x - lo->x, hi2->y - lo2->y, 0.6);
+  }
+}
+
+TEST(RenderSvg, ArcRunsCounterClockwiseFromStartToEnd) {
+  const struct {
+    double sa, ea, he, ka;
+    P first, mid, last;  // in file units
+  } cases[] = {
+      {0, 90, 1, 0, {10, 0}, {7.0710678, 7.0710678}, {0, 10}},
+      {270, 0, 1, 0, {0, -10}, {7.0710678, -7.0710678}, {10, 0}},  // across 0 degrees
+      {0, 180, 0.5, 90, {0, 10}, {-5, 0}, {0, -10}},               // tilted: the r axis points up
+  };
+  for (const auto& c : cases) {
+    JwwGaibu::TJGdata g;
+    g.A_Arc(0, 0, 10, c.sa, c.ea, c.he, c.ka);
+    g.A_Ten(-20, -20);  // fixes the frame: (-20, -20) to (20, 20) at least
+    g.A_Ten(20, 20);
+    const std::string svg = jwhost::RenderSvg(g, nullptr);
+    const auto arcs = Paths(svg, "passed", "arc");
+    ASSERT_EQ(arcs.size(), 1u);
+    const auto& a = arcs[0];
+    // Picture scale from the two points' frame: 40 file units over the inner width.
+    const double k = (800 - 2 * 24) / 40.0;
+    const P m = a[a.size() / 2];
+    EXPECT_NEAR(a.front().x, 24 + (c.first.x + 20) * k, 0.6) << c.sa;
+    EXPECT_NEAR(m.x, 24 + (c.mid.x + 20) * k, 0.6) << c.sa;
+    EXPECT_NEAR(a.back().x, 24 + (c.last.x + 20) * k, 0.6) << c.sa;
+    // Heights relative to the start; the picture's y runs down.
+    EXPECT_NEAR(m.y - a.front().y, -(c.mid.y - c.first.y) * k, 0.6) << c.sa;
+    EXPECT_NEAR(a.back().y - a.front().y, -(c.last.y - c.first.y) * k, 0.6) << c.sa;
+  }
+}
+
+TEST(RenderSvg, AnswerIsOverlaidInItsOwnGroup) {
+  JwwGaibu::TJGdata passed, answer;
+  passed.A_Circle(0, 0, 5);
+  passed.A_Circle(20, 0, 5);
+  answer.A_Col(8, 0);
+  answer.A_Line(5, 0, 15, 0);
+  const std::string before = jwhost::RenderSvg(passed, nullptr);
+  const std::string after = jwhost::RenderSvg(passed, &answer);
+  EXPECT_EQ(before.find("id=\"answer\""), std::string::npos);
+  const auto lines = Paths(after, "answer", "line");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), 2u);
+  EXPECT_TRUE(Paths(after, "answer", "circle").empty());
+  EXPECT_EQ(Paths(after, "passed", "circle").size(), 2u);
+  EXPECT_NE(after.find("class=\"line col8 "), std::string::npos);
+  EXPECT_NE(after.find("stroke=\"#e00000\" stroke-width=\"2.20\""), std::string::npos);
+  EXPECT_NE(after.find("answer: 1 line"), std::string::npos);
+  EXPECT_NE(after.find("passed: 2 circles"), std::string::npos);
+}
+
+TEST(RenderSvg, TextIsEscapedAndNothingNonFiniteIsDrawn) {
+  JwwGaibu::TJGdata g;
+  g.A_Text(0, 0, 0, 1, 0, u"<a&b> 壁");
+  g.A_Circle(INFINITY, 0, 5);
+  g.A_Line(0, 0, NAN, 1);
+  g.A_Line(0, 0, 10, 10);
+  const std::string svg = jwhost::RenderSvg(g, nullptr);
+  EXPECT_NE(svg.find("&lt;a&amp;b&gt; 壁</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("nan"), std::string::npos);
+  EXPECT_EQ(svg.find("inf"), std::string::npos);
+  EXPECT_EQ(Paths(svg, "passed", "line").size(), 1u);
+  EXPECT_TRUE(Paths(svg, "passed", "circle").empty());
+}
+
+TEST(RenderSvg, EmptyDrawingIsStillAPicture) {
+  JwwGaibu::TJGdata g;
+  const std::string svg = jwhost::RenderSvg(g, nullptr);
+  EXPECT_GT(Attr(svg, "height"), 0);
+  EXPECT_NE(svg.find("passed: nothing"), std::string::npos);
+  EXPECT_NE(svg.rfind("</svg>\n"), std::string::npos);
+}
+
+// ---- Headless run ---------------------------------------------------------------------
+
+class RunDialogTest : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    dir =
+        fs::temp_directory_path() /
+        ("jwhost_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "JWC_TEMP.TXT", std::ios::binary) << "ci 0 0 5\r\nci 20 0 5\r\n";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::u16string Exe() const { return Platform::Utf8ToUtf16((dir / "t572.exe").string()); }
+  std::string Answer() const {
+    std::ifstream in(dir / "JWC_TEMP.TXT", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(RunDialogTest, OkWritesTheAnswerWithTheGivenValues) {
+  jwhost::DialogInput in;
+  in.col = 8;
+  in.twoLines = true;
+  in.dst = u"2";
+  const auto out = jwhost::RunDialog(Exe(), in);
+  EXPECT_TRUE(out.confirmed);
+  EXPECT_TRUE(out.messages.empty());
+  EXPECT_THAT(out.statusTexts, ::testing::ElementsAre(u"円円弧：2", u"ファイル生成中です"));
+  JwwGaibu::TJGdata answer;
+  ASSERT_TRUE(answer.OpenTempFile(Platform::Utf8ToUtf16((dir / "JWC_TEMP.TXT").string())));
+  EXPECT_EQ(answer.CurCol, 8);
+  EXPECT_EQ(answer.EntLineN, 2);
+  EXPECT_TRUE(fs::exists(dir / "t572.dat"));
+}
+
+TEST_F(RunDialogTest, RefusalAndCancelLeaveTheFileAsItWas) {
+  const std::string before = Answer();
+  jwhost::DialogInput refused;
+  refused.twoLines = true;
+  refused.dst = u"0";
+  const auto out = jwhost::RunDialog(Exe(), refused);
+  EXPECT_FALSE(out.confirmed);
+  EXPECT_THAT(out.messages, ::testing::ElementsAre(u"間隔値を入力して下さい"));
+  EXPECT_EQ(Answer(), before);
+
+  jwhost::DialogInput cancel;
+  cancel.cancel = true;
+  EXPECT_FALSE(jwhost::RunDialog(Exe(), cancel).confirmed);
+  EXPECT_EQ(Answer(), before);
+  EXPECT_FALSE(fs::exists(dir / "t572.dat"));
+}
+
+TEST_F(RunDialogTest, UnsetValuesComeFromTheSettingsFile) {
+  std::ofstream(dir / "t572.dat", std::ios::binary) << "50\r\n50\r\n3\r\n0\r\n0\r\n1\r\n4\r\n";
+  const auto out = jwhost::RunDialog(Exe(), {});
+  EXPECT_TRUE(out.confirmed);
+  JwwGaibu::TJGdata answer;
+  ASSERT_TRUE(answer.OpenTempFile(Platform::Utf8ToUtf16((dir / "JWC_TEMP.TXT").string())));
+  EXPECT_EQ(answer.CurCol, 3);
+  EXPECT_EQ(answer.EntLineN, 2);  // two lines, as stored
+}
+
+}  // namespace
