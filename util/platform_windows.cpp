@@ -44,6 +44,12 @@ std::u16string SystemPath(const std::u16string& path) {
   return u"\\\\?\\" + full;
 }
 
+// Trail bytes of CP932 exactly; of the other double-byte code pages, roughly.
+bool IsTrailByte(UINT cp, unsigned char b) {
+  if (cp == 932) return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+  return b >= 0x40 && b != 0x7F && b != 0xFF;
+}
+
 bool IsSurrogate(char16_t c) {
   return c >= 0xD800 && c <= 0xDFFF;
 }
@@ -64,9 +70,9 @@ size_t DecodeAnsiRun(UINT cp, const char* s, int n, char16_t* dst) {
       i += len;
     } else {
       dst[written++] = 0xFFFD;
-      // A well-formed but unmapped pair is one character; below 0x40 no double-byte code
-      // page has trail bytes, so such a byte is read on its own.
-      i += (len == 2 && static_cast<unsigned char>(s[i + 1]) >= 0x40) ? 2 : 1;
+      // A well-formed but unmapped pair is one character; a byte that cannot be a trail
+      // byte is read on its own.
+      i += (len == 2 && IsTrailByte(cp, static_cast<unsigned char>(s[i + 1]))) ? 2 : 1;
     }
   }
   return written;
