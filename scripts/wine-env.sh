@@ -1,0 +1,154 @@
+# Sourced by the scripts that run Windows programs under Wine on Linux.
+# Gives a throw-away WINEPREFIX and, unless told to use the caller's display, a private
+# Xvfb server; everything started here is recorded by pid and ended by wine_env_stop.
+#
+#   . scripts/wine-env.sh
+#   wine_env_start [--own-display]   # --own-display: keep $DISPLAY if it is set
+#   wine_run_bg PIDVAR prog.exe ...  # start a Windows program in the background
+#   wine_run SECONDS prog.exe ...    # run one to its end, bounded in time
+#   wine_env_stop                    # also runs on EXIT
+#
+# shellcheck shell=bash
+
+WINE64=${WINE64:-/usr/lib/wine/wine64}
+WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver}
+WINE_ENV_XVFB_PID=""
+WINE_ENV_PREFIX=""
+WINE_ENV_PIDS=()
+# Japanese Windows: the ANSI code page is 932 (Shift-JIS), as on the host's systems. Wine
+# takes this from the variables alone; no Linux locale of that name is needed.
+WINE_ENV_LOCALE="LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8"
+
+_wine_env_free_display() {
+  local n
+  for n in $(seq 91 190); do
+    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
+      echo "$n"
+      return 0
+    fi
+  done
+  return 1
+}
+
+wine_env_start() {
+  local own=0
+  [ "${1:-}" = "--own-display" ] && own=1
+  if [ ! -x "$WINE64" ]; then
+    echo "wine-env: $WINE64 not found (run scripts/install-deps.sh)" >&2
+    return 1
+  fi
+  trap wine_env_stop EXIT
+  trap 'exit 130' INT TERM
+
+  if [ "$own" = 1 ] && [ -n "${DISPLAY:-}" ]; then
+    echo "wine-env: using the display $DISPLAY"
+  else
+    local n tries
+    for tries in 1 2 3; do
+      n=$(_wine_env_free_display) || { echo "wine-env: no free X display" >&2; return 1; }
+      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+      WINE_ENV_XVFB_PID=$!
+      local i
+      for i in $(seq 1 50); do
+        [ -e "/tmp/.X11-unix/X$n" ] && break
+        kill -0 "$WINE_ENV_XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+      done
+      if kill -0 "$WINE_ENV_XVFB_PID" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+        export DISPLAY=":$n"
+        break
+      fi
+      WINE_ENV_XVFB_PID=""
+    done
+    [ -n "$WINE_ENV_XVFB_PID" ] || { echo "wine-env: Xvfb did not start" >&2; return 1; }
+  fi
+
+  WINE_ENV_PREFIX=$(mktemp -d /tmp/t572-wineprefix.XXXXXX)
+  export WINEPREFIX="$WINE_ENV_PREFIX"
+  export WINEARCH=win64
+  export WINEDEBUG=-all
+  # No Mono or Gecko installer dialogs: the programs need neither.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  # One wineserver for the whole run, so each program starts quickly; ended by -k.
+  "$WINESERVER" -p >/dev/null 2>&1 || true
+  if ! timeout 120 env $WINE_ENV_LOCALE "$WINE64" wineboot --init >/dev/null 2>&1; then
+    echo "wine-env: wineboot --init failed or took too long" >&2
+    return 1
+  fi
+  # Wine's own fonts (Tahoma, Marlett for the title-bar buttons, ...) from fonts-wine: this
+  # Wine build does not look for them where Debian puts them, but it reads windows\Fonts.
+  if [ -d /usr/share/wine/fonts ]; then
+    cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+  fi
+  local reg="$WINEPREFIX/drive_c/t572-env.reg"
+  {
+    # REGEDIT4: an ANSI file, its multi-strings as ANSI bytes.
+    printf 'REGEDIT4\r\n\r\n'
+    # Japanese Windows shows Japanese text in Tahoma through a linked Japanese font (MS UI
+    # Gothic); here IPA P Gothic stands in for it.
+    printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
+    local face hex
+    hex=$(printf 'ipagp.ttf,IPAPGothic\0ipag.ttf,IPAGothic\0\0' | od -An -tx1 -v | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
+    for face in Tahoma "Microsoft Sans Serif" "MS Sans Serif"; do
+      printf '"%s"=hex(7):%s\r\n' "$face" "$hex"
+    done
+    # No window manager on the virtual display: Wine draws the title bar itself.
+    if [ -n "$WINE_ENV_XVFB_PID" ]; then
+      printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Decorated"="N"\r\n'
+    fi
+  } >"$reg"
+  timeout 60 env $WINE_ENV_LOCALE "$WINE64" regedit /S 'C:\t572-env.reg' >/dev/null 2>&1 || true
+}
+
+# wine_run_bg VAR prog args...: starts a Windows program; its pid goes into VAR.
+wine_run_bg() {
+  local __var=$1
+  shift
+  env $WINE_ENV_LOCALE "$WINE64" "$@" &
+  local pid=$!
+  WINE_ENV_PIDS+=("$pid")
+  printf -v "$__var" '%s' "$pid"
+}
+
+# wine_run SECONDS prog args...: runs a Windows program to its end within SECONDS.
+wine_run() {
+  local secs=$1
+  shift
+  timeout -k 5 "$secs" env $WINE_ENV_LOCALE "$WINE64" "$@"
+}
+
+# wine_wait_pid PID SECONDS: waits for a program started by wine_run_bg; 124 on time-out
+# (the program is then ended).
+wine_wait_pid() {
+  local pid=$1 secs=$2 i
+  for i in $(seq 1 $((secs * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid" 2>/dev/null
+      return $?
+    fi
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  return 124
+}
+
+wine_env_stop() {
+  local pid
+  for pid in "${WINE_ENV_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  WINE_ENV_PIDS=()
+  if [ -n "$WINE_ENV_PREFIX" ]; then
+    # Ends the wineserver of this prefix and the Windows processes it runs, nothing else.
+    WINEPREFIX="$WINE_ENV_PREFIX" timeout 30 "$WINESERVER" -k 2>/dev/null || true
+    WINEPREFIX="$WINE_ENV_PREFIX" timeout 30 "$WINESERVER" -w 2>/dev/null || true
+    rm -rf "$WINE_ENV_PREFIX"
+    WINE_ENV_PREFIX=""
+  fi
+  if [ -n "$WINE_ENV_XVFB_PID" ]; then
+    kill "$WINE_ENV_XVFB_PID" 2>/dev/null || true
+    wait "$WINE_ENV_XVFB_PID" 2>/dev/null || true
+    WINE_ENV_XVFB_PID=""
+  fi
+}
