@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,45 @@ TEST(PlatformUtf8, EveryScalarValueRoundTrips) {
   // 128 one-byte, 1920 two-byte, 61440 three-byte, 1048576 four-byte scalars (minus NUL).
   EXPECT_EQ(utf8.size(), 127u + 1920u * 2 + 61440u * 3 + 1048576u * 4);
   EXPECT_TRUE(Platform::Utf8ToUtf16(utf8) == all);
+}
+
+bool WellFormedUtf16(std::u16string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] >= 0xDC00 && s[i] <= 0xDFFF) return false;
+    if (s[i] >= 0xD800 && s[i] <= 0xDBFF) {
+      if (i + 1 >= s.size() || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) return false;
+      ++i;
+    }
+  }
+  return true;
+}
+
+// Random bytes, mostly from the ranges where multi-byte sequences live: every decoder
+// yields at most one code unit per byte, never an unpaired surrogate, and its output
+// survives a round trip through the matching encoder.
+TEST(PlatformDecoders, ArbitraryBytesDecodeToWellFormedText) {
+  std::mt19937 rng(572);
+  const unsigned char pool[] = {0x00, 0x0A, 0x20, 0x41, 0x5C, 0x7F, 0x80, 0x81,
+                                0x9F, 0xA0, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xED,
+                                0xEF, 0xF0, 0xF4, 0xF5, 0xFC, 0xFD, 0xFE, 0xFF};
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes(rng() % 24, '\0');
+    for (char& b : bytes)
+      b = static_cast<char>(rng() % 3 ? pool[rng() % sizeof pool] : rng() % 256);
+    SCOPED_TRACE(Hex(bytes));
+    const std::u16string u8 = Platform::Utf8ToUtf16(bytes);
+    EXPECT_LE(u8.size(), bytes.size());
+    EXPECT_TRUE(WellFormedUtf16(u8));
+    EXPECT_EQ(Platform::Utf8ToUtf16(Platform::Utf16ToUtf8(u8)), u8);
+    const std::u16string ansi = Platform::AnsiToUtf16(bytes);
+    EXPECT_LE(ansi.size(), bytes.size());
+    EXPECT_TRUE(WellFormedUtf16(ansi));
+    const std::string back = Platform::Utf16ToAnsi(ansi);
+    EXPECT_LE(back.size(), bytes.size());
+    TextEncoding enc;
+    const std::u16string any = Platform::DecodeText(bytes, enc);
+    EXPECT_LE(any.size(), bytes.size());
+  }
 }
 
 // ---- ANSI (CP932) -------------------------------------------------------------------
