@@ -411,6 +411,17 @@ TEST_F(DialogTest, ConfirmWritesBothFiles) {
             "300\r\n200\r\n10\r\n19\r\n35\r\n0\r\n10\r\n");
 }
 
+TEST_F(DialogTest, ASecondCloseDoesNotRunAgain) {
+  Host({"ci 0 0 5", "ci 20 0 5"});
+  form->FormShow();
+  form->Button1Click();
+  WriteBytes(Exchange(), "read by the host\r\n");
+  fs::remove(Settings());
+  form->FormClose();  // the window's own close after the request
+  EXPECT_EQ(ReadBytes(Exchange()), "read by the host\r\n");
+  EXPECT_FALSE(fs::exists(Settings()));
+}
+
 TEST_F(DialogTest, NoExchangeFileStillAnswersWithAttributes) {
   form->FormShow();
   form->Button1Click();
