@@ -120,17 +120,15 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   if (!Platform::ReadTextFile(fn, text, enc)) return false;
   MojiCode = enc == Platform::TextEncoding::Utf8Bom;
 
-  std::u16string_view rest(text);
-  if (const auto nul = rest.find(u'\0'); nul != std::u16string_view::npos)
-    rest = rest.substr(0, nul);
-
-  const char16_t* p = rest.data();
-  const char16_t* const e = p + rest.size();
+  // Lines end at CR LF, CR or LF; a NUL ends the text. One pass, one test per unit for
+  // everything above CR.
+  const char16_t* p = text.data();
+  const char16_t* const e = p + text.size();
   while (p != e) {
     const char16_t* q = p;
-    while (q != e && *q != u'\r' && *q != u'\n') ++q;
+    while (q != e && (*q > u'\r' || (*q != u'\r' && *q != u'\n' && *q != u'\0'))) ++q;
     ParseTempLine(std::u16string_view(p, static_cast<std::size_t>(q - p)));
-    if (q == e) break;
+    if (q == e || *q == u'\0') break;
     p = q + 1;
     if (*q == u'\r' && p != e && *p == u'\n') ++p;
   }
