@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -277,6 +278,53 @@ TEST_F(EmitWalk, EachKindTakesItsOverridesFromTheirPositions) {
     got.erase(got.begin() + 7);                             // its "cs" line
     for (std::size_t k = 0; k < w.perEntity.size(); ++k)
       EXPECT_EQ(got[k], w.perEntity[k]) << "a3 " << w.a3 << ", entity " << k;
+  }
+}
+
+// Each entity stores a line type and width of its own, so every kind that sends them does.
+TEST_F(EmitWalk, EachKindSendsOnlyTheLineTypeAndWidthItHas) {
+  struct Row {
+    const char* name;
+    bool lt, lw;
+    std::function<void(TJGdata&, const TJwwEntAttr&)> add;
+  };
+  const std::vector<Row> rows = {
+      {"line", true, true, [](TJGdata& g, const TJwwEntAttr& a) { g.A_Line(a, 0, 0, 1, 0); }},
+      {"circle", true, true, [](TJGdata& g, const TJwwEntAttr& a) { g.A_Circle(a, 0, 0, 1); }},
+      {"arc", true, true,
+       [](TJGdata& g, const TJwwEntAttr& a) { g.A_Arc(a, 0, 0, 1, 0, 1, 1, 0); }},
+      {"text", false, false,
+       [](TJGdata& g, const TJwwEntAttr& a) { g.A_Text(a, 0, 0, 0, 1, 0, u"t"); }},
+      {"point", false, true, [](TJGdata& g, const TJwwEntAttr& a) { g.A_Ten(a, 0, 0); }},
+      {"mark", false, true, [](TJGdata& g, const TJwwEntAttr& a) { g.A_Mark(a, 0, 0, 1, 0, 1); }},
+      {"dim", true, true,
+       [](TJGdata& g, const TJwwEntAttr& a) { g.A_Dim(a, 0, 0, 1, 0, 0, 1, 1, 0, u"d"); }},
+      {"solid2", false, true, [](TJGdata& g, const TJwwEntAttr& a) { g.A_Solid2(a, 0, 0, 1, 1); }},
+      {"solid3", false, false,
+       [](TJGdata& g, const TJwwEntAttr& a) { g.A_Solid3(a, 0, 0, 1, 0, 1, 1); }},
+      {"solid4", false, false,
+       [](TJGdata& g, const TJwwEntAttr& a) { g.A_Solid4(a, 0, 0, 1, 0, 1, 1, 0, 1); }},
+      {"solidC", false, false,
+       [](TJGdata& g, const TJwwEntAttr& a) { g.A_SolidC(a, 0, 0, 1, 1, 0, 0, 1, 0); }},
+      {"solidD", false, true,
+       [](TJGdata& g, const TJwwEntAttr& a) { g.A_SolidD(a, 0, 0, 1, 1, 0, 0, 1, 0); }},
+      {"solidO", false, false,
+       [](TJGdata& g, const TJwwEntAttr& a) { g.A_SolidO(a, 0, 0, 2, 1, 0, 0, 1, 1); }},
+      {"solidG", false, false,
+       [](TJGdata& g, const TJwwEntAttr& a) { g.A_SolidG(a, 0, 0, 2, 1, 0, 0, 1, 1); }},
+  };
+  for (const auto& r : rows) {
+    Drawing d;
+    d.g.A_Circle(Att(0, 0, 1, 1, 0), 5, 5, 1);  // sends everything once
+    r.add(d.g, Att(0, 0, 1, 2, 40));
+    d.Ready();
+    d.g.S_EntAll(-1, -1, -1, -1, -1, -1, -1, -1);
+    const Lines sent = Sent(d.g);
+    const auto first = std::find(sent.begin(), sent.end(), u"ci 5 5 1");
+    ASSERT_NE(first, sent.end()) << r.name;
+    const Lines after(first + 1, sent.end());
+    EXPECT_EQ(std::count(after.begin(), after.end(), u"lt2"), r.lt ? 1 : 0) << r.name;
+    EXPECT_EQ(std::count(after.begin(), after.end(), u"lw40"), r.lw ? 1 : 0) << r.name;
   }
 }
 
