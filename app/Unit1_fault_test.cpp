@@ -1,0 +1,207 @@
+// The settings file and a whole confirmed run when writing fails: no message, and each
+// file is either complete or gone (left as it was only where it cannot even be deleted),
+// so that the next start falls back to the defaults rather than to half a file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "util/MyFunc.h"
+#include "util/platform.h"
+
+namespace Unit1 {
+namespace {
+
+namespace fs = std::filesystem;
+using Platform::Testing::ScopedWriteFault;
+using Platform::Testing::WriteFault;
+
+class RecordingView : public IFormView {
+ public:
+  void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
+  void SetFocus(ControlId) override {}
+  void Close() override { ++closes; }
+  void Repaint(ControlId) override {}
+  void MoveTo(int l, int t) override {
+    left = l;
+    top = t;
+  }
+  void GetPosition(int& l, int& t) override {
+    l = left;
+    t = top;
+  }
+  std::vector<std::u16string> messages;
+  int closes = 0;
+  int left = 0, top = 0;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool PermissionsBite(const fs::path& dir) {
+  const fs::path probe = dir / "probe";
+  fs::create_directory(probe);
+  fs::permissions(probe, fs::perms::owner_read | fs::perms::owner_exec);
+  const bool bites = !std::ofstream(probe / "x").is_open();
+  fs::permissions(probe, fs::perms::owner_all);
+  fs::remove_all(probe);
+  return bites;
+}
+
+constexpr const char* kOldSettings =
+    "\xEF\xBB\xBF"
+    "120\r\n80\r\n2\r\n3\r\n25\r\n1\r\n2.5\r\n";
+constexpr const char* kExchange = "ci 0 0 5\r\nci 20 0 5\r\n";
+
+class SettingsFault : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("t572_ufault_" + std::to_string(getpid()) + "_" +
+                                        std::to_string(std::random_device{}()));
+    fs::create_directories(dir_);
+    exe_ = dir_ / "t572.exe";
+    dat_ = dir_ / "t572.dat";
+    temp_ = dir_ / "JWC_TEMP.TXT";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  // What the dialog shows at the next start: position, then width and spacing texts.
+  std::vector<std::u16string> NextStart() {
+    RecordingView v;
+    TForm1 f(v, exe_.u16string());
+    f.FormShow();
+    std::vector<std::u16string> shown{MyFunc::IntToText(v.left), MyFunc::IntToText(v.top),
+                                      f.Edit1.Text, f.Edit2.Text};
+    f.Button2Click();
+    f.FormClose();
+    return shown;
+  }
+
+  fs::path dir_, exe_, dat_, temp_;
+};
+
+const std::vector<std::u16string> kDefaultsShown{u"50", u"50", u"0", u"10"};
+
+TEST_F(SettingsFault, FailedSaveDeletesTheOldFile) {
+  for (WriteFault fault :
+       {WriteFault::OpenFails, WriteFault::WriteFailsHalfway, WriteFault::RenameFails}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    WriteAll(dat_, kOldSettings);
+    RecordingView v;
+    TForm1 f(v, exe_.u16string());
+    f.FormShow();
+    ASSERT_EQ(f.Edit2.Text, u"2.5");
+    {
+      ScopedWriteFault inject(fault);
+      f.SaveDatFile();
+    }
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{});
+    EXPECT_TRUE(v.messages.empty());
+    f.Button2Click();
+    f.FormClose();
+    EXPECT_EQ(NextStart(), kDefaultsShown);
+  }
+}
+
+TEST_F(SettingsFault, FolderInPlaceOfTheFileIsLeftAlone) {
+  fs::create_directory(dat_);
+  RecordingView v;
+  TForm1 f(v, exe_.u16string());
+  f.FormShow();
+  f.SaveDatFile();
+  EXPECT_TRUE(fs::is_directory(dat_));
+  EXPECT_EQ(Listing(dir_), std::vector<std::string>{"t572.dat"});
+  EXPECT_TRUE(v.messages.empty());
+  f.Button2Click();
+  f.FormClose();
+  EXPECT_EQ(NextStart(), kDefaultsShown);
+}
+
+TEST_F(SettingsFault, MissingFolderCreatesNothing) {
+  exe_ = dir_ / "gone" / "t572.exe";
+  RecordingView v;
+  TForm1 f(v, exe_.u16string());
+  f.FormShow();
+  f.SaveDatFile();
+  EXPECT_FALSE(fs::exists(dir_ / "gone"));
+  EXPECT_TRUE(v.messages.empty());
+}
+
+TEST_F(SettingsFault, ReadOnlyFolderKeepsTheOldFileWhole) {
+  if (!PermissionsBite(dir_)) GTEST_SKIP() << "running as root: a read-only folder stops no write";
+  WriteAll(dat_, kOldSettings);
+  RecordingView v;
+  TForm1 f(v, exe_.u16string());
+  f.FormShow();
+  f.Edit2.Text = u"7";
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  f.Button1Click();
+  f.FormClose();
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(ReadAll(dat_), kOldSettings);
+  EXPECT_TRUE(v.messages.empty());
+}
+
+// A confirmed run whose writes all fail: the host finds no answer rather than its own
+// selection taken for one, and the settings fall back to the defaults.
+TEST_F(SettingsFault, ConfirmedRunWithFailingWritesLeavesNeitherFile) {
+  for (WriteFault fault :
+       {WriteFault::OpenFails, WriteFault::WriteFailsHalfway, WriteFault::RenameFails}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    WriteAll(dat_, kOldSettings);
+    WriteAll(temp_, kExchange);
+    RecordingView v;
+    TForm1 f(v, exe_.u16string());
+    f.FormShow();
+    f.Button1Click();
+    ASSERT_EQ(v.closes, 1);
+    {
+      ScopedWriteFault inject(fault);
+      f.FormClose();
+    }
+    EXPECT_EQ(f.JG, nullptr);
+    EXPECT_TRUE(v.messages.empty());
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{});
+  }
+  // The same run without a fault writes both files whole.
+  WriteAll(temp_, kExchange);
+  RecordingView v;
+  TForm1 f(v, exe_.u16string());
+  f.FormShow();
+  f.Button1Click();
+  f.FormClose();
+  const std::string answer = ReadAll(temp_);
+  EXPECT_TRUE(answer.starts_with("lg0\r\nly0\r\nlc1\r\nlt1\r\n5 ")) << answer;
+  EXPECT_TRUE(answer.ends_with("\r\n"));
+  EXPECT_EQ(std::count(answer.begin(), answer.end(), '\n'), 5);
+  EXPECT_EQ(ReadAll(dat_),
+            "\xEF\xBB\xBF"
+            "50\r\n50\r\n0\r\n0\r\n0\r\n0\r\n10\r\n");
+}
+
+}  // namespace
+}  // namespace Unit1
