@@ -193,7 +193,35 @@ bool Win32View::CreateControls(ControlId parent) {
     if (c->Kind == ControlKind::Panel || c->Kind == ControlKind::GroupBox)
       if (!CreateControls(c->Id)) return false;
   }
+  ClipOverlaps(parent);
   return true;
+}
+
+// Where siblings overlap, the one created later lies on top, as in the toolkit the dialog
+// was designed with. The window manager stacks the other way round (the first created is
+// on top, which also makes it first in the Tab order), so each control gives up the parts
+// that later siblings cover; the Tab order stays as it is.
+void Win32View::ClipOverlaps(ControlId parent) {
+  std::vector<const TControl*> siblings;
+  for (const TControl* c : form_.Controls())
+    if (c->Parent == parent) siblings.push_back(c);
+  for (std::size_t a = 0; a < siblings.size(); ++a) {
+    HRGN region = nullptr;
+    const RECT ra{siblings[a]->Left, siblings[a]->Top, siblings[a]->Left + siblings[a]->Width,
+                  siblings[a]->Top + siblings[a]->Height};
+    for (std::size_t b = a + 1; b < siblings.size(); ++b) {
+      const RECT rb{siblings[b]->Left, siblings[b]->Top, siblings[b]->Left + siblings[b]->Width,
+                    siblings[b]->Top + siblings[b]->Height};
+      RECT overlap;
+      if (!IntersectRect(&overlap, &ra, &rb)) continue;
+      if (!region) region = CreateRectRgn(0, 0, ra.right - ra.left, ra.bottom - ra.top);
+      HRGN cut = CreateRectRgn(overlap.left - ra.left, overlap.top - ra.top,
+                               overlap.right - ra.left, overlap.bottom - ra.top);
+      CombineRgn(region, region, cut, RGN_DIFF);
+      DeleteObject(cut);
+    }
+    if (region) SetWindowRgn(Handle(siblings[a]->Id), region, FALSE);  // the window owns it
+  }
 }
 
 HWND Win32View::CreateControl(const TControl& c, bool firstOfGroup) {

@@ -45,6 +45,7 @@ class Win32View final : public Unit1::IFormView {
   LRESULT OnCtlColor(UINT msg, HDC dc, HWND control);
   bool CreateControls(Unit1::ControlId parent);
   HWND CreateControl(const Unit1::TControl& c, bool firstOfGroup);
+  void ClipOverlaps(Unit1::ControlId parent);
   void Dispatch(void (Unit1::TForm1::*handler)());
   void RunFormClose();
 

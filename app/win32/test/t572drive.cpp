@@ -17,6 +17,7 @@
 //   click NAME             click a button or radio button
 //   key SPEC               type keys into the dialog: ESC, ENTER, TAB, SHIFT+TAB, ALT+F4,
 //                          ALT+<letter>, SPACE, ALT+SPACE, <letter>
+//   mouse-click NAME       click the middle of a control with the mouse
 //   click-close-button     click the close button of the title bar with the mouse
 //   syscommand-close       choose Close from the system menu
 //   move X Y               move the dialog as a user dragging it would
@@ -461,7 +462,8 @@ void Resources(const wchar_t* exe) {
     if (icon && GetIconInfo(icon, &ii)) {
       BITMAP bm{};
       GetObjectW(ii.hbmColor ? ii.hbmColor : ii.hbmMask, sizeof bm, &bm);
-      sizes += (sizes.empty() ? "" : ",") + Num(bm.bmWidth);
+      if (!sizes.empty()) sizes += ',';
+      sizes += Num(bm.bmWidth);
       if (ii.hbmColor) DeleteObject(ii.hbmColor);
       if (ii.hbmMask) DeleteObject(ii.hbmMask);
       DestroyIcon(icon);
@@ -554,6 +556,14 @@ int wmain(int argc, wchar_t** argv) {
       ++i;
     } else if (cmd == "key") {
       Key(Utf8(arg(1)));
+      ++i;
+    } else if (cmd == "mouse-click") {
+      HWND h = NeedControl(Utf8(arg(1)));
+      Foreground(NeedDialog());
+      RECT r;
+      GetWindowRect(h, &r);
+      MouseClickAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      Say("mouse-clicked " + Utf8(arg(1)));
       ++i;
     } else if (cmd == "click-close-button") {
       ClickCloseButton();
