@@ -226,6 +226,23 @@ void Builder::Attributes() {
   End();
 }
 
+void Builder::IndicatedPoint(int no) {
+  // The suffixes a host writes after the number: none, "-", "ln", "ci", "ch".
+  static const char* const kSuffix[] = {"", "-", "ln", "ci", "ch"};
+  out_ += "hp";
+  out_ += std::to_string(no);
+  out_ += kSuffix[no % 5];
+  Num(Coord());
+  Num(Coord());
+  End();
+}
+
+void Builder::IndicatedMark(int no) {
+  out_ += "hhp";
+  out_ += std::to_string(no);
+  End();
+}
+
 std::string CircleFile(int n, std::uint32_t seed, bool utf8) {
   Builder b(seed, utf8);
   b.Header();
@@ -251,6 +268,29 @@ std::string MixedFile(int n, int& entities, std::uint32_t seed, bool utf8) {
     b.Dimension();
     b.Line();
     b.Line();
+  }
+  entities = b.entities();
+  return b.bytes();
+}
+
+std::string SelectionFile(int n, int& entities, std::uint32_t seed, bool utf8) {
+  Builder b(seed, utf8);
+  b.Header();
+  for (int no = 1; no <= 99; ++no) b.IndicatedPoint(no);
+  int round = 0;
+  while (b.entities() < n) {
+    // A round of 12 entities, mostly what the transform joins.
+    b.Attributes();
+    for (int i = 0; i < 5; ++i) b.Circle();
+    b.Arc();
+    b.Arc();
+    b.IndicatedMark(1 + round % 99);
+    b.Point();
+    b.Line();
+    b.Text();
+    b.Circle();
+    b.Mark();
+    ++round;
   }
   entities = b.entities();
   return b.bytes();

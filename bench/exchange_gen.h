@@ -25,6 +25,8 @@ class Builder {
   void Polyline(int segments);  // "pl", the segments, "#"
   void Dimension();             // "msg", its line, "cs" text
   void Attributes();            // a change of layer, colour, line type and width
+  void IndicatedPoint(int no);  // "hp<no> x y", with a suffix for some numbers
+  void IndicatedMark(int no);   // "hhp<no>": ties indicated point no to the next entity
 
   const std::string& bytes() const { return out_; }
   int entities() const { return entities_; }
@@ -51,6 +53,12 @@ std::string CircleFile(int n, std::uint32_t seed = 1, bool utf8 = false);
 // A host header followed by a mix of every common entity line and attribute changes,
 // about n entities in all; entities receives the exact number.
 std::string MixedFile(int n, int& entities, std::uint32_t seed = 1, bool utf8 = false);
+
+// What a user selects for the join-line transform: a host header with 99 indicated
+// points, then circles, arcs (tilted ellipses among them), points tied to indicated
+// points, lines and texts, with attribute changes between them; about n entities, of
+// which entities receives the exact number.
+std::string SelectionFile(int n, int& entities, std::uint32_t seed = 1, bool utf8 = false);
 
 // Writes bytes to path, replacing it; false when the file could not be written whole.
 bool WriteFile(const std::string& path, const std::string& bytes);
