@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev   # native build and tests
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64  # t572.exe
-  wine64 fonts-wine xvfb xdotool x11-utils imagemagick fonts-ipafont-gothic  # running t572.exe on Linux
+  wine64 fonts-wine xvfb xdotool imagemagick fonts-ipafont-gothic  # running t572.exe on Linux
   zip clang libclang-rt-14-dev                                # release zip, fuzzing and sanitizers
 )
 
