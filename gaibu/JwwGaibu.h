@@ -373,9 +373,11 @@ class TJGdata {
   // becomes c + 999 (new slots zero-filled). Capacity grows geometrically underneath, so
   // appends stay amortised O(1).
   template <class T>
+  // A list released by DataFree keeps its count; it is given back its full block length
+  // so that an append after DataFree never writes past the end.
   static void GrowList(std::vector<T>& list, int count) {
-    if (count % 1000 != 1) return;
-    const std::size_t len = static_cast<std::size_t>(count) + 999;
+    if (count % 1000 != 1 && list.size() >= static_cast<std::size_t>(count)) return;
+    const std::size_t len = (static_cast<std::size_t>(count) + 999) / 1000 * 1000;
     if (list.capacity() < len) list.reserve(std::max(len, list.capacity() * 2));
     list.resize(len);
   }

@@ -96,5 +96,18 @@ TEST(TJGdataModel, DataFreeReleasesListsButKeepsCounts) {
   EXPECT_EQ(g.IPoints.size(), 100u);
 }
 
+TEST(TJGdataModel, AppendAfterDataFreeRegrowsTheReleasedList) {
+  TJGdata g;
+  for (int k = 0; k < 1500; ++k) g.A_Circle(k, 0, 1);
+  g.DataFree();
+  g.A_Circle(9, 9, 2);  // count 1501: not a block boundary, yet the list is empty
+  ASSERT_EQ(g.EntCircN, 1501);
+  EXPECT_EQ(g.EntCirc.size(), 2000u);
+  EXPECT_EQ(g.EntCirc[1500].cr, 2.0);
+  EXPECT_EQ(g.EntNo.size(), 2000u);
+  EXPECT_EQ(g.EntNo[1500].yn, kEntCircle);
+  EXPECT_EQ(g.EntNo[1500].no, 1500);
+}
+
 }  // namespace
 }  // namespace JwwGaibu
