@@ -1,5 +1,6 @@
 // Unit MyFunc: plane geometry on doubles with long double intermediates.
 #include <cmath>
+#include <cstring>
 
 #include "util/MyFunc.h"
 
@@ -17,6 +18,57 @@ constexpr double kIntegralFrom = 4503599627370496.0;  // 2^52
 
 bool AllFinite(double a, double b, double c, double d) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+}
+
+// The cosine and sine of one angle at extended precision. Extended sine and cosine cost
+// hundreds of instructions each, and a crossing turns by the same few angles many times,
+// so each is computed once per angle and shared by every rotation through it.
+struct Turn {
+  LD c, s;
+};
+
+Turn TurnOf(double a) {
+  const LD la = a;
+  return {std::cos(la), std::sin(la)};
+}
+
+// The turn by -a. glibc's extended sine is odd and its cosine even bit for bit (both
+// reduce |a| and restore the sign), so there it is the turn by a mirrored; elsewhere it
+// is computed.
+Turn Reverse(double a, const Turn& t) {
+#if defined(__GLIBC__)
+  if (std::isfinite(a)) return {t.c, -t.s};
+#endif
+  return TurnOf(-a);
+}
+
+// The turns by ka and -ka of the last ellipse: a run cuts against the same tilt (1 for
+// every circle) again and again.
+struct TiltTurns {
+  double ka;
+  Turn plus, minus;
+};
+
+const TiltTurns& TurnsOfTilt(double ka) {
+  thread_local TiltTurns last{1.0, TurnOf(1.0), TurnOf(-1.0)};
+  // Compared bit for bit: -0 and 0 turn alike only in value.
+  if (std::memcmp(&last.ka, &ka, sizeof ka) != 0) {
+    last.ka = ka;
+    last.plus = TurnOf(ka);
+    last.minus = Reverse(ka, last.plus);
+  }
+  return last;
+}
+
+// RotateX and RotateY with the turn given.
+double RotX(double px, double py, double cx, double cy, const Turn& t) {
+  return static_cast<double>(static_cast<LD>(cx) + (static_cast<LD>(px) - cx) * t.c -
+                             (static_cast<LD>(py) - cy) * t.s);
+}
+
+double RotY(double px, double py, double cx, double cy, const Turn& t) {
+  return static_cast<double>(static_cast<LD>(cy) + (static_cast<LD>(px) - cx) * t.s +
+                             (static_cast<LD>(py) - cy) * t.c);
 }
 
 }  // namespace
@@ -45,15 +97,11 @@ double AngleOf(double dx, double dy) {
 }
 
 double RotateX(double px, double py, double cx, double cy, double a) {
-  const LD la = a;
-  return static_cast<double>(static_cast<LD>(cx) + (static_cast<LD>(px) - cx) * std::cos(la) -
-                             (static_cast<LD>(py) - cy) * std::sin(la));
+  return RotX(px, py, cx, cy, TurnOf(a));
 }
 
 double RotateY(double px, double py, double cx, double cy, double a) {
-  const LD la = a;
-  return static_cast<double>(static_cast<LD>(cy) + (static_cast<LD>(px) - cx) * std::sin(la) +
-                             (static_cast<LD>(py) - cy) * std::cos(la));
+  return RotY(px, py, cx, cy, TurnOf(a));
 }
 
 double RoundToPlaces(double x, int places, int mode) {
@@ -86,14 +134,15 @@ int ChordCrossCount(long double d) {
 int LineCircleCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
                     double& ix1, double& iy1, double& ix2, double& iy2) {
   const double theta = AngleOf(x2 - x1, y2 - y1);
-  const double m = RotateY(x1, y1, cx, cy, -theta);
+  const Turn turn = TurnOf(theta);
+  const double m = RotY(x1, y1, cx, cy, Reverse(theta, turn));
   const double h = m - cy;
   const LD d = static_cast<LD>(r) * r - static_cast<LD>(h) * h;
   const int count = ChordCrossCount(d);
   if (count == 0) return 0;
   const LD s = count == 2 ? std::sqrt(d) : 0.0L;
-  const LD c = std::cos(static_cast<LD>(theta));
-  const LD sn = std::sin(static_cast<LD>(theta));
+  const LD c = turn.c;
+  const LD sn = turn.s;
   const double ox1 = static_cast<double>(cx + s * c - h * sn);
   const double oy1 = static_cast<double>(cy + s * sn + h * c);
   const double ox2 = static_cast<double>(cx - s * c - h * sn);
@@ -161,11 +210,13 @@ int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, doub
   if (!BelowTol10(std::fabs(r))) {
     double u1 = 0, w1 = 0, u2 = 0, w2 = 0;
     bool mapped = he != 0;
+    const TiltTurns* tilt = nullptr;
     if (mapped) {
-      u1 = RotateX(x1 - cx, y1 - cy, 0, 0, -ka);
-      w1 = RotateY(x1 - cx, y1 - cy, 0, 0, -ka) / he;
-      u2 = RotateX(x2 - cx, y2 - cy, 0, 0, -ka);
-      w2 = RotateY(x2 - cx, y2 - cy, 0, 0, -ka) / he;
+      tilt = &TurnsOfTilt(ka);
+      u1 = RotX(x1 - cx, y1 - cy, 0, 0, tilt->minus);
+      w1 = RotY(x1 - cx, y1 - cy, 0, 0, tilt->minus) / he;
+      u2 = RotX(x2 - cx, y2 - cy, 0, 0, tilt->minus);
+      w2 = RotY(x2 - cx, y2 - cy, 0, 0, tilt->minus) / he;
       // A flatness so small that the division overflows is a segment all the same.
       mapped = AllFinite(u1, w1, u2, w2);
     }
@@ -173,10 +224,10 @@ int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, doub
       double p1 = u1, q1 = w1, p2 = u2, q2 = w2;
       count = LineCircleCross(u1, w1, u2, w2, 0, 0, r, p1, q1, p2, q2);
       if (count > 0) {
-        const double bx1 = RotateX(p1, q1 * he, 0, 0, ka) + cx;
-        const double by1 = RotateY(p1, q1 * he, 0, 0, ka) + cy;
-        const double bx2 = RotateX(p2, q2 * he, 0, 0, ka) + cx;
-        const double by2 = RotateY(p2, q2 * he, 0, 0, ka) + cy;
+        const double bx1 = RotX(p1, q1 * he, 0, 0, tilt->plus) + cx;
+        const double by1 = RotY(p1, q1 * he, 0, 0, tilt->plus) + cy;
+        const double bx2 = RotX(p2, q2 * he, 0, 0, tilt->plus) + cx;
+        const double by2 = RotY(p2, q2 * he, 0, 0, tilt->plus) + cy;
         if (AllFinite(bx1, by1, bx2, by2)) {
           ox1 = bx1;
           oy1 = by1;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <system_error>
 
@@ -192,6 +193,97 @@ double StrToFloatSafe(std::u16string_view s) {
   return neg ? -v : v;
 }
 
+namespace {
+
+#if defined(__SIZEOF_INT128__)
+// The 18 significant digits of a (finite, positive), correctly rounded with ties to even
+// as std::to_chars gives them, and the decimal exponent of the first: a is about
+// d.ddddddddddddddddd x 10^e10. Exact integer arithmetic on a = m x 2^e for the values a
+// drawing holds (1e-5 <= a < 1e18); false for the rest, which take the general path.
+// Every written number passes here, and the general path costs ten times as much.
+bool Digits18(double a, char dig[18], int& e10) {
+  using U128 = unsigned __int128;
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int be = static_cast<int>(bits >> 52);
+  if (be == 0) return false;  // subnormal: far below the fast range
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int e = be - 1075;  // a = m * 2^e
+  if (e >= 0 || e < -127) return false;
+  const int shift = -e;
+  // floor(log10(2^(e+52))): floor(a log10 2) is (a x 78913) >> 18 for |a| < 1650. The
+  // exponent of a is this or one more.
+  int k = ((e + 52) * 78913) >> 18;
+  static constexpr std::uint64_t kPow10[20] = {1ull,
+                                               10ull,
+                                               100ull,
+                                               1000ull,
+                                               10000ull,
+                                               100000ull,
+                                               1000000ull,
+                                               10000000ull,
+                                               100000000ull,
+                                               1000000000ull,
+                                               10000000000ull,
+                                               100000000000ull,
+                                               1000000000000ull,
+                                               10000000000000ull,
+                                               100000000000000ull,
+                                               1000000000000000ull,
+                                               10000000000000000ull,
+                                               100000000000000000ull,
+                                               1000000000000000000ull,
+                                               10000000000000000000ull};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int p = 17 - k;  // a x 10^p should lie in [10^17, 10^18)
+    if (p < 0 || p > 22) return false;
+    const U128 scale = p <= 19 ? U128{kPow10[p]} : U128{kPow10[19]} * kPow10[p - 19];
+    const U128 n = U128{m} * scale;  // below 2^53 x 10^22 < 2^127
+    const U128 q = n >> shift;
+    if (q < kPow10[17]) {  // a x 10^p < 10^17: the exponent is one less
+      --k;
+      continue;
+    }
+    if (q >= kPow10[18]) {
+      ++k;
+      continue;
+    }
+    std::uint64_t d = static_cast<std::uint64_t>(q);
+    const U128 rem = n - (q << shift);
+    const U128 half = U128{1} << (shift - 1);
+    if (rem > half || (rem == half && (d & 1))) ++d;
+    if (d == kPow10[18]) {  // rounded up into a 19th digit
+      d = kPow10[17];
+      ++k;
+    }
+    // Two halves of nine digits in 32-bit arithmetic, two digits at a time.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    auto pair = [](char* o, std::uint32_t x) {  // x < 100
+      o[0] = kPairs[2 * x];
+      o[1] = kPairs[2 * x + 1];
+    };
+    auto nine = [&pair](char* o, std::uint32_t x) {  // x < 10^9
+      o[0] = static_cast<char>('0' + x / 100000000u);
+      const std::uint32_t r = x % 100000000u, hi = r / 10000u, lo = r % 10000u;
+      pair(o + 1, hi / 100u);
+      pair(o + 3, hi % 100u);
+      pair(o + 5, lo / 100u);
+      pair(o + 7, lo % 100u);
+    };
+    nine(dig, static_cast<std::uint32_t>(d / 1000000000u));
+    nine(dig + 9, static_cast<std::uint32_t>(d % 1000000000u));
+    e10 = k;
+    return true;
+  }
+  return false;
+}
+#endif
+
+}  // namespace
+
 void AppendFloatText(std::u16string& out, double v) {
   char16_t text[40];
   size_t n = 0;
@@ -216,15 +308,18 @@ void AppendFloatText(std::u16string& out, double v) {
     return;
   }
 
-  // 18 significant digits: "d.ddddddddddddddddde[+-]x".
-  char sci[40];
-  const char* sciEnd =
-      std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 17).ptr;
   char dig[18];
-  dig[0] = sci[0];
-  for (int k = 1; k < 18; ++k) dig[k] = sci[k + 1];
   int e10 = 0;
+#if defined(__SIZEOF_INT128__)
+  if (!Digits18(std::fabs(v), dig, e10))
+#endif
   {
+    // 18 significant digits: "d.ddddddddddddddddde[+-]x".
+    char sci[40];
+    const char* sciEnd =
+        std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 17).ptr;
+    dig[0] = sci[0];
+    for (int k = 1; k < 18; ++k) dig[k] = sci[k + 1];
     const char* p = sci + 20;  // the exponent's sign
     const bool eNeg = *p == '-';
     ++p;

@@ -2,7 +2,9 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -262,6 +264,69 @@ TEST(FloatToText, RoundsTheEighteenDigitExpansion) {
   EXPECT_EQ(FloatToText(0.1000000000000005), u"0.100000000000001");
   // 0.10000000000000049127...: 16th digit 4, down, though 9 follows.
   EXPECT_EQ(FloatToText(0.10000000000000049), u"0.1");
+}
+
+// The text from C's exact "%.17e" expansion: 18 digits, then 15 by the 16th digit alone.
+std::string ExpansionText(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
+  std::string dig = std::string(1, buf[0]) + std::string(buf + 2, 17);
+  int e = std::atoi(buf + 20) + 1;  // |v| = 0.ddd... x 10^e
+  dig.resize(15 + (dig[15] >= '5'));
+  if (dig.size() == 16) {  // round up on the 16th digit
+    dig.pop_back();
+    int k = 14;
+    while (k >= 0 && dig[k] == '9') dig[k--] = '0';
+    if (k >= 0) {
+      ++dig[k];
+    } else {
+      dig = "1" + dig.substr(0, 14);
+      ++e;
+    }
+  }
+  while (dig.size() > 1 && dig.back() == '0') dig.pop_back();
+  const int k = static_cast<int>(dig.size());
+  std::string out = v < 0 ? "-" : "";
+  if (e < -3 || e > 15)
+    return out + dig.substr(0, 1) + (k > 1 ? "." + dig.substr(1) : "") + "E" +
+           std::to_string(e - 1);
+  if (e <= 0) return out + "0." + std::string(-e, '0') + dig;
+  if (k <= e) return out + dig + std::string(e - k, '0');
+  return out + dig.substr(0, e) + "." + dig.substr(e);
+}
+
+// Drawing coordinates take a short path of exact integer arithmetic; every magnitude it
+// covers, its edges, the carries of the 18-digit rounding and exact ties must give the
+// text of the exact expansion.
+TEST(FloatToText, AgreesWithTheExactExpansionAtEveryMagnitude) {
+  std::uint64_t x = 88172645463325252ull;
+  auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  int failures = 0;
+  auto check = [&failures](double v) {
+    const std::string got = Narrow(FloatToText(v)), want = ExpansionText(v);
+    if (got != want && ++failures <= 5) ADD_FAILURE() << got << " != " << want;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t mant = next() & ((std::uint64_t{1} << 52) - 1);
+    const std::uint64_t exp = 1023 - 24 + next() % 90;  // about 6e-8 to 6e19
+    double v;
+    const std::uint64_t bits = (exp << 52) | mant | (next() & (std::uint64_t{1} << 63));
+    std::memcpy(&v, &bits, sizeof v);
+    check(v);
+    check(std::ldexp(static_cast<double>(mant | (std::uint64_t{1} << 52) | 1), -4));  // a tie
+    const double typed = static_cast<double>(next() % 100000000000ull) / 1000.0;
+    check(typed);
+    check(std::nextafter(typed, 0.0));
+    const double p10 = std::pow(10.0, static_cast<int>(next() % 30) - 8);
+    check(std::nextafter(p10, 0.0));
+    check(std::nextafter(p10, 1e300));
+    check(999999999999999.5 * std::pow(10.0, static_cast<int>(next() % 24) - 12));
+  }
 }
 
 TEST(FloatToText, ReadsBackWithin15Digits) {
