@@ -414,6 +414,30 @@ t_position_remembered() {
   wait_exit 10
 }
 
+t_offscreen_position() {
+  dat_text 5000 -3000 0 0 0 0 10 >"$WORK/offscreen.dat"
+  dat_text -100 20 0 0 0 0 10 >"$WORK/partly.dat"
+  new_folder offscreen "$THREE" "$WORK/offscreen.dat"
+  start_program
+  drive wait-dialog 30 pos || { bad "dialog did not appear"; return; }
+  local x y
+  read -r x y < <(printf '%s\n' "$OUT" | awk '/^pos /{print $2, $3}')
+  if [ -n "$x" ] && ((x >= 0 && x < 1024 - 400 && y >= 0 && y < 768 - 200)); then
+    ok "a position off every screen opens on the screen ($x, $y)"
+  else
+    bad "a position off every screen: dialog at ($x, $y)"
+  fi
+  drive key ESC wait-gone 10
+  wait_exit 10
+  unchanged
+  new_folder partly "$THREE" "$WORK/partly.dat"
+  start_program
+  drive wait-dialog 30 pos || { bad "dialog did not appear"; return; }
+  expect_line "a position partly off the screen is kept" "$OUT" "pos -100 20"
+  drive key ESC wait-gone 10
+  wait_exit 10
+}
+
 t_utf8_paper_units() {
   new_folder paper "$PAPER"
   start_program "$WORK"  # the current folder does not matter: files sit beside the program
@@ -467,6 +491,7 @@ run_case "refusal, then closing writes nothing" t_refusal_then_close
 run_case "no exchange file" t_no_exchange_file
 run_case "status line counts circles and arcs" t_status_count
 run_case "position remembered across starts" t_position_remembered
+run_case "a stored position off every screen" t_offscreen_position
 run_case "UTF-8 file in paper units, started from elsewhere" t_utf8_paper_units
 run_case "keyboard: access key, Enter in the note" t_keyboard
 run_case "started through t572.bat" t_batch_file

@@ -12,3 +12,6 @@ ctest --preset native -j "$jobs"
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
+
+# End to end: the real t572.exe under Wine on a virtual display, driven like a user would.
+./scripts/e2e-wine.sh

@@ -93,21 +93,21 @@ bool Win32View::Open(HINSTANCE instance) {
   colors_[form] = ColorOf(p.Color);
   brushes_[form] = CreateSolidBrush(colors_[form]);
 
-  HICON big = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                            GetSystemMetrics(SM_CXICON),
-                                            GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-  HICON small = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                              GetSystemMetrics(SM_CXSMICON),
-                                              GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  HICON bigIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                GetSystemMetrics(SM_CXICON),
+                                                GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+  HICON smallIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                  GetSystemMetrics(SM_CXSMICON),
+                                                  GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
 
-  if (!big || !small) return false;
+  if (!bigIcon || !smallIcon) return false;
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = &Win32View::FormProc;
   wc.hInstance = instance;
-  wc.hIcon = big;
-  wc.hIconSm = small;
+  wc.hIcon = bigIcon;
+  wc.hIconSm = smallIcon;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = brushes_[form];
   wc.lpszClassName = kFormClass;
@@ -126,11 +126,11 @@ bool Win32View::Open(HINSTANCE instance) {
   lf.lfWeight = FW_NORMAL;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfQuality = DEFAULT_QUALITY;
-  wcsncpy(lf.lfFaceName, W(p.FontName), LF_FACESIZE - 1);
+  for (std::size_t k = 0; k < p.FontName.size() && k + 1 < LF_FACESIZE; ++k)
+    lf.lfFaceName[k] = static_cast<wchar_t>(p.FontName[k]);
   font_ = CreateFontIndirectW(&lf);
 
-  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
-  style |= WS_SYSMENU;
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   if (p.MinimizeBox) style |= WS_MINIMIZEBOX;
   if (p.MaximizeBox) style |= WS_MAXIMIZEBOX;
   if (p.Sizeable) style |= WS_THICKFRAME;
@@ -142,8 +142,8 @@ bool Win32View::Open(HINSTANCE instance) {
                           rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, instance, this);
   if (!hwnd_) return false;
   controls_[static_cast<int>(ControlId::Form)] = hwnd_;
-  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+  SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
   if (!CreateControls(ControlId::Form)) return false;
   CopyOut();
 
@@ -460,6 +460,24 @@ void Win32View::Repaint(ControlId id) {
 }
 
 void Win32View::MoveTo(int left, int top) {
+  // As stored, even partly off the screen; but a position that would hide the whole dialog
+  // (saved on a monitor since removed) would leave the host waiting for a dialog nobody can
+  // see, so that one goes onto the nearest screen.
+  RECT r{};
+  GetWindowRect(hwnd_, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const RECT wanted{left, top, left + w, top + h};
+  if (!MonitorFromRect(&wanted, MONITOR_DEFAULTTONULL)) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (GetMonitorInfoW(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &mi)) {
+      const RECT& wa = mi.rcWork;
+      left = std::clamp(left, static_cast<int>(wa.left),
+                        std::max(static_cast<int>(wa.left), static_cast<int>(wa.right) - w));
+      top = std::clamp(top, static_cast<int>(wa.top),
+                       std::max(static_cast<int>(wa.top), static_cast<int>(wa.bottom) - h));
+    }
+  }
   SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -283,14 +283,20 @@ void Tabs() {
   Say(line);
 }
 
+// Keys go to the foreground window: make it the dialog, or the message box it has open,
+// and wait until the window manager says so.
 void Foreground(HWND dlg) {
-  HWND target = dlg;
-  // A message box, when one is open, owns the keyboard.
   const DWORD tid = GetWindowThreadProcessId(dlg, nullptr);
-  HWND fg = GetForegroundWindow();
-  if (fg && GetWindowThreadProcessId(fg, nullptr) == tid) target = fg;
-  SetForegroundWindow(target);
-  Sleep(100);
+  for (int k = 0; k < 50; ++k) {
+    HWND fg = GetForegroundWindow();
+    if (fg && GetWindowThreadProcessId(fg, nullptr) == tid) {
+      Sleep(150);
+      return;
+    }
+    SetForegroundWindow(dlg);
+    Sleep(100);
+  }
+  Fail("the dialog does not come to the foreground");
 }
 
 void SendKeys(const std::vector<WORD>& mods, WORD vk) {
