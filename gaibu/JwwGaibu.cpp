@@ -7,9 +7,9 @@ namespace {
 // "<ＭＳ ゴシック>": the host's default font name.
 const std::u16string kDefaultFont = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
 
-template <class T>
-void Release(std::vector<T>& v) {
-  std::vector<T>().swap(v);
+template <class List>
+void Release(List& v) {
+  List().swap(v);
 }
 }  // namespace
 

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <compare>
+#include <cstddef>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +122,92 @@ enum : int {
   kEntLine = 1, kEntCircle = 2, kEntArc = 3, kEntText = 4, kEntPnt = 5, kEntMark = 6,
   kEntDim = 7, kEntBlk = 8, kEntSld2 = 9, kEntSld3 = 10, kEntSld4 = 11, kEntSldC = 12,
   kEntSldE = 13, kEntSldO = 14, kEntSldG = 15
+};
+
+// The command buffer's lines (the type of t_Mem): read like a vector of texts, stored
+// compactly. A million drawing commands would otherwise be a million heap strings of
+// formatted numbers; a line of a keyword and numbers keeps the numbers (formatted when
+// the line is read or written) and any other line its code units, narrow where they fit.
+// size() is the list's length; slots never set read as empty lines.
+class TMemLines {
+ public:
+  using value_type = std::u16string;
+  using size_type = std::size_t;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = std::u16string;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = const std::u16string;
+
+    const_iterator() = default;
+    const_iterator(const TMemLines* l, std::size_t i) : l_(l), i_(i) {}
+    reference operator*() const { return (*l_)[i_]; }
+    reference operator[](difference_type k) const { return (*l_)[i_ + k]; }
+    const_iterator& operator++() { return ++i_, *this; }
+    const_iterator operator++(int) { return const_iterator(l_, i_++); }
+    const_iterator& operator--() { return --i_, *this; }
+    const_iterator operator--(int) { return const_iterator(l_, i_--); }
+    const_iterator& operator+=(difference_type k) { return i_ += k, *this; }
+    const_iterator& operator-=(difference_type k) { return i_ -= k, *this; }
+    friend const_iterator operator+(const_iterator a, difference_type k) { return a += k; }
+    friend const_iterator operator+(difference_type k, const_iterator a) { return a += k; }
+    friend const_iterator operator-(const_iterator a, difference_type k) { return a -= k; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+      return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) {
+      return a.i_ == b.i_;
+    }
+    friend auto operator<=>(const const_iterator& a, const const_iterator& b) {
+      return a.i_ <=> b.i_;
+    }
+
+   private:
+    const TMemLines* l_ = nullptr;
+    std::size_t i_ = 0;
+  };
+  using iterator = const_iterator;
+
+  TMemLines();
+  ~TMemLines();
+  TMemLines(const TMemLines& o);
+  TMemLines(TMemLines&& o) noexcept;
+  TMemLines& operator=(const TMemLines& o);
+  TMemLines& operator=(TMemLines&& o) noexcept;
+  void swap(TMemLines& o) noexcept;
+
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return std::max(size_, reserved_); }
+  bool empty() const { return size_ == 0; }
+  void reserve(std::size_t n) { reserved_ = std::max(reserved_, n); }
+  void resize(std::size_t n);  // new slots read as empty lines
+  void clear() { resize(0); }
+
+  // The line at slot i (const: a copy, not a place to assign to).
+  const std::u16string operator[](std::size_t i) const;
+  // Appends the line at slot i to out.
+  void AppendTo(std::size_t i, std::u16string& out) const;
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size_); }
+  friend bool operator==(const TMemLines& a, const TMemLines& b);
+
+  // Slot i (below size()) becomes the text line.
+  void Set(std::size_t i, std::u16string_view line);
+  // Slot i becomes the keyword followed by the numbers in the writer's format, each
+  // after a blank (none before the first when the keyword is empty).
+  void SetNumbers(std::size_t i, std::u16string_view keyword, const double* v, int n);
+
+ private:
+  struct Block;
+  // The record of slot i is written to the block's end, which is returned for it.
+  std::string& StartRecord(std::size_t i, std::size_t bytes);
+
+  std::vector<std::unique_ptr<Block>> blocks_;  // slots i / kBlock; missing: all empty
+  std::vector<std::u16string> long_;            // lines too long for a block
+  std::size_t size_ = 0, reserved_ = 0;
 };
 
 class TJGdata {
@@ -328,7 +418,7 @@ class TJGdata {
   int EntSldGN = 0;
   std::vector<TJwwEntSldD> EntSldG;
   int t_MemN = 0;
-  std::vector<std::u16string> t_Mem;
+  TMemLines t_Mem;
   int t_PLineN = 0;
   std::vector<TJwwPLine> t_PLine;
   int aCol = 0, aSCol = 0;
@@ -355,6 +445,17 @@ class TJGdata {
   int w_SlCol = 0;
 
   void ParseTempLine(std::u16string_view line);
+
+  // Appends a command line of a keyword and numbers, kept as numbers until written.
+  void SendNumbers(std::u16string_view keyword, const double* v, int n);
+  // Appends a line built by the writer: as numbers when it holds only those.
+  template <class Line>
+  void SendLine(const Line& l) {
+    if (l.Numeric())
+      SendNumbers(l.Keyword(), l.Data(), l.Count());
+    else
+      SendMem(l.take());
+  }
   std::u16string r_TokBuf;  // ParseTempLine's token characters, reused from line to line
 
   // Appends a new record of kind yn: selection-order entry, list growth, attribute stamp.
@@ -372,10 +473,10 @@ class TJGdata {
   // The growth rule of every list: when the new count c has c mod 1000 = 1, the length
   // becomes c + 999 (new slots zero-filled). Capacity grows geometrically underneath, so
   // appends stay amortised O(1).
-  template <class T>
   // A list released by DataFree keeps its count; it is given back its full block length
   // so that an append after DataFree never writes past the end.
-  static void GrowList(std::vector<T>& list, int count) {
+  template <class List>
+  static void GrowList(List& list, int count) {
     if (count % 1000 != 1 && list.size() >= static_cast<std::size_t>(count)) return;
     const std::size_t len = (static_cast<std::size_t>(count) + 999) / 1000 * 1000;
     if (list.capacity() < len) list.reserve(std::max(len, list.capacity() * 2));

@@ -24,14 +24,18 @@ const std::u16string kDefaultFont = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
 // Builds one command line: a keyword, then numbers each preceded by one blank (no blank
 // before the first number when there is no keyword). A number that is NaN or infinite
 // would reach the host as "NAN" or "INF", so such a line is marked unsendable instead.
+// A line of only a keyword and numbers keeps its numbers unformatted: the buffer stores
+// them so and formats them when the line is read or written.
 class CmdLine {
  public:
-  explicit CmdLine(std::u16string_view keyword) {
-    s_.reserve(72);
-    s_.append(keyword);
-  }
+  explicit CmdLine(std::u16string_view keyword) : kw_(keyword) {}
   CmdLine& Num(double v) {
     if (!std::isfinite(v)) finite_ = false;
+    if (!text_ && n_ < kMaxNumbers) {
+      nums_[n_++] = v;
+      return *this;
+    }
+    ToText();
     Sep();
     MyFunc::AppendFloatText(s_, v);
     return *this;
@@ -41,25 +45,53 @@ class CmdLine {
     return *this;
   }
   CmdLine& Int(int v) {
+    ToText();
     Sep();
     MyFunc::AppendIntText(s_, v);
     return *this;
   }
   // A blank, a double quote and the text as given: the tail of text and dimension lines.
   CmdLine& Quoted(std::u16string_view text) {
+    ToText();
     s_.append(u" \"");
     s_.append(text);
     return *this;
   }
   bool ok() const { return finite_; }
-  // An exact-size copy: a buffered line keeps no spare capacity (about half the memory
-  // of a million buffered lines).
-  std::u16string take() const { return std::u16string(s_); }
+  bool Numeric() const { return !text_; }
+  std::u16string_view Keyword() const { return kw_; }
+  const double* Data() const { return nums_; }
+  int Count() const { return n_; }
+  // An exact-size copy: a buffered line keeps no spare capacity.
+  std::u16string take() const {
+    if (text_) return std::u16string(s_);
+    std::u16string t;
+    Render(t);
+    return t;
+  }
 
  private:
+  static constexpr int kMaxNumbers = 16;
+  void Render(std::u16string& out) const {
+    out.append(kw_);
+    for (int k = 0; k < n_; ++k) {
+      if (!out.empty()) out.push_back(u' ');
+      MyFunc::AppendFloatText(out, nums_[k]);
+    }
+  }
+  void ToText() {
+    if (text_) return;
+    s_.reserve(72);
+    Render(s_);
+    text_ = true;
+  }
   void Sep() {
     if (!s_.empty()) s_.push_back(u' ');
   }
+  std::u16string_view kw_;  // a literal
+  double nums_[kMaxNumbers];
+  int n_ = 0;
+  bool text_ = false;
   std::u16string s_;
   bool finite_ = true;
 };
@@ -146,12 +178,31 @@ void TJGdata::SendMem(std::u16string&& s) {
   // Guards a count set from outside past the array's length.
   if (t_Mem.size() < static_cast<std::size_t>(t_MemN))
     t_Mem.resize(static_cast<std::size_t>(t_MemN) + 999);
-  t_Mem[t_MemN - 1] = std::move(s);
+  t_Mem.Set(static_cast<std::size_t>(t_MemN) - 1, s);
+}
+
+void TJGdata::SendNumbers(std::u16string_view keyword, const double* v, int n) {
+  bool plain = keyword.size() <= 255 && n <= 255;
+  for (const char16_t c : keyword) plain = plain && c >= u' ' && c < 0x80;
+  if (!plain) {
+    std::u16string line(keyword);
+    for (int k = 0; k < n; ++k) {
+      if (!line.empty()) line.push_back(u' ');
+      MyFunc::AppendFloatText(line, v[k]);
+    }
+    SendMem(std::move(line));
+    return;
+  }
+  ++t_MemN;
+  GrowList(t_Mem, t_MemN);
+  if (t_Mem.size() < static_cast<std::size_t>(t_MemN))
+    t_Mem.resize(static_cast<std::size_t>(t_MemN) + 999);
+  t_Mem.SetNumbers(static_cast<std::size_t>(t_MemN) - 1, keyword, v, n);
 }
 
 void TJGdata::StopJwwGaibu() {
   t_MemN = 0;
-  std::vector<std::u16string>().swap(t_Mem);
+  TMemLines().swap(t_Mem);
 }
 
 void TJGdata::S_Init() {
@@ -183,7 +234,7 @@ void TJGdata::S_Comment(const std::u16string& s) {
 void TJGdata::S_Area() {
   CmdLine l(u"hn");
   l.Nums({AreaX1, AreaY1, AreaX2, AreaY2});
-  if (l.ok()) SendMem(l.take());
+  if (l.ok()) SendLine(l);
 }
 
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
@@ -194,7 +245,22 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
     const std::vector<std::u16string> hq{u"hq"};
     written = Platform::WriteTextFileAtomic(fn, hq, 1, MojiCode);
   } else {
-    written = Platform::WriteTextFileAtomic(fn, t_Mem, n, MojiCode);
+    // Line by line from the buffer: the encoded file is never all in memory.
+    class Lines : public Platform::LineSource {
+     public:
+      Lines(const TMemLines& mem, int n) : mem_(mem), n_(static_cast<std::size_t>(n)) {}
+      bool Next(std::u16string& line) override {
+        if (i_ >= n_) return false;
+        line.clear();
+        mem_.AppendTo(i_++, line);
+        return true;
+      }
+
+     private:
+      const TMemLines& mem_;
+      std::size_t n_, i_ = 0;
+    } lines(t_Mem, n);
+    written = Platform::WriteTextFileAtomic(fn, lines, MojiCode);
   }
   // The host must not take a stale or partial file for the answer.
   if (!written && MyFunc::FileExistsSafe(fn)) MyFunc::DeleteFileSafe(fn);
@@ -267,7 +333,7 @@ void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode)
     CmdLine l(u"cn0");
     l.Nums({mw, mh, md, static_cast<double>(col)});
     if (!l.ok()) return;
-    SendMem(l.take());
+    SendLine(l);
     w_MjsW = mw;
     w_MjsH = mh;
     w_MjsD = md;
@@ -360,7 +426,7 @@ void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
   if (Match(x1, y1, x2, y2)) return;
   CmdLine l(u"");
   l.Nums({x1, y1, x2, y2});
-  if (l.ok()) SendMem(l.take());
+  if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_PLineStart() {
@@ -401,7 +467,7 @@ void TJGdata::S_PLineReset() {
 void TJGdata::S_Ten(double x, double y) {
   CmdLine l(u"pt");
   l.Nums({x, y});
-  if (l.ok()) SendMem(l.take());
+  if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
@@ -409,21 +475,21 @@ void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
   if (NearZero(bai)) bai = 1.0;
   CmdLine l(u"pt");
   l.Nums({x, y, bai, ang}).Int(cod);
-  if (l.ok()) SendMem(l.take());
+  if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
   if (NoSize(r)) return;
   CmdLine l(u"ci");
   l.Nums({x, y, r});
-  if (l.ok()) SendMem(l.take());
+  if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
   if (NoSize(r) || NearZero(h)) return;
   CmdLine l(u"ci");
   l.Nums({x, y, r, sa, ea, h, ka});
-  if (l.ok()) SendMem(l.take());
+  if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, const std::u16string& m) {
@@ -431,7 +497,7 @@ void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, const s
   if (Blank(m)) return;
   CmdLine l(TextKeyword(no));
   l.Nums({x1, y1, x2, y2}).Quoted(m);
-  if (l.ok()) SendMem(l.take());
+  if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
@@ -456,22 +522,22 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   }
   if (!lin.ok() || !txt.ok()) return;
   SendMem(std::u16string(u"msg"));
-  SendMem(lin.take());
-  SendMem(txt.take());
+  SendLine(lin);
+  SendLine(txt);
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
   if (Match(x1, y1, x2, y2)) return;
   CmdLine l(u"sl");
   l.Nums({x1, y1, x2, y2});
-  if (l.ok()) SendMem(l.take());
+  if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
   if (Match(x1, y1, x2, y2) || Match(x2, y2, x3, y3) || Match(x3, y3, x1, y1)) return;
   CmdLine l(u"sl");
   l.Nums({x1, y1, x2, y2, x3, y3});
-  if (l.ok()) SendMem(l.take());
+  if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
@@ -485,7 +551,7 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
   if (Match(x4, y4, x3, y3)) return S_Solid3(x1, y1, x2, y2, x3, y3);
   CmdLine l(u"sl");
   l.Nums({x1, y1, x2, y2, x3, y3, x4, y4});
-  if (l.ok()) SendMem(l.take());
+  if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
@@ -494,7 +560,7 @@ void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double
   if (cod != 100 && cod != 5 && cod != 0 && cod != -1) return;
   CmdLine l(u"sc");
   l.Nums({x, y, r, h, ka, sa, da}).Int(cod);
-  if (l.ok()) SendMem(l.take());
+  if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
@@ -503,7 +569,7 @@ void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double
   if (cod != 100 && cod != 0) return;
   CmdLine l(u"se");
   l.Nums({x, y, r, h, ka, sa, da}).Int(cod);
-  if (l.ok()) SendMem(l.take());
+  if (l.ok()) SendLine(l);
 }
 
 namespace {
@@ -520,7 +586,7 @@ void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double
   if (NoRing(r, ri, h)) return;
   CmdLine l(u"so");
   l.Nums({x, y, r, h, ka, sa, da, ri});
-  if (l.ok()) SendMem(l.take());
+  if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
@@ -528,7 +594,7 @@ void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double
   if (NoRing(r, ri, h)) return;
   CmdLine l(u"sg");
   l.Nums({x, y, r, h, ka, sa, da, ri});
-  if (l.ok()) SendMem(l.take());
+  if (l.ok()) SendLine(l);
 }
 
 }  // namespace JwwGaibu

@@ -35,7 +35,7 @@ Turn TurnOf(double a) {
 // The turn by -a. glibc's extended sine is odd and its cosine even bit for bit (both
 // reduce |a| and restore the sign), so there it is the turn by a mirrored; elsewhere it
 // is computed.
-Turn Reverse(double a, const Turn& t) {
+Turn Reverse(double a, [[maybe_unused]] const Turn& t) {
 #if defined(__GLIBC__)
   if (std::isfinite(a)) return {t.c, -t.s};
 #endif

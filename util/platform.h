@@ -28,6 +28,18 @@ bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding
 bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16string>& lines,
                          int count, bool utf8Bom);
 
+// The lines of a file being written, handed over one at a time.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // Replaces line with the next line (without its line break); false when there is none.
+  virtual bool Next(std::u16string& line) = 0;
+};
+
+// The same, the lines coming from a source: they are encoded and written a piece at a
+// time, so that the bytes of a large file are never all in memory at once.
+bool WriteTextFileAtomic(const std::u16string& path, LineSource& lines, bool utf8Bom);
+
 bool FileExists(const std::u16string& path);  // a regular file (not a folder) is there
 bool DeleteFile(const std::u16string& path);  // true when it was removed
 
@@ -72,6 +84,33 @@ class AnsiWriter {
 
 // Appends text as UTF-8; unpaired surrogates become U+FFFD.
 void AppendUtf8(std::string& out, std::u16string_view text);
+
+// Encodes the lines of a source as EncodeLines does, a piece at a time.
+class LineEncoder {
+ public:
+  LineEncoder(LineSource& lines, bool utf8Bom) : lines_(lines), utf8_(utf8Bom) {}
+  // Replaces piece with the next bytes, at least about want of them unless the lines run
+  // out; false once everything has been handed out.
+  bool Next(std::string& piece, size_t want);
+
+ private:
+  LineSource& lines_;
+  bool utf8_;
+  bool started_ = false, done_ = false;
+  std::u16string line_;
+  AnsiWriter ansi_;
+};
+
+// The lines[0..count-1] of a vector (count clamped to 0..lines.size()) as a source.
+class VectorLines : public LineSource {
+ public:
+  VectorLines(const std::vector<std::u16string>& lines, int count);
+  bool Next(std::u16string& line) override;
+
+ private:
+  const std::vector<std::u16string>& lines_;
+  size_t n_, i_ = 0;
+};
 
 // Asks the system to back a large buffer with big pages before it is first touched: a file
 // of a million lines means tens of megabytes, and faulting them in page by page can cost

@@ -1,5 +1,6 @@
 // Portable part of the platform layer: UTF-8 and UTF-16 conversions, decoding a file's
 // bytes by byte-order mark, building a file's bytes from lines, and the write-fault hook.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -191,6 +192,36 @@ std::u16string DecodeText(std::string_view bytes, TextEncoding& encoding) {
   }
   encoding = TextEncoding::Ansi;
   return AnsiToUtf16(bytes);
+}
+
+detail::VectorLines::VectorLines(const std::vector<std::u16string>& lines, int count)
+    : lines_(lines), n_(count < 0 ? 0 : std::min(static_cast<size_t>(count), lines.size())) {}
+
+bool detail::VectorLines::Next(std::u16string& line) {
+  if (i_ >= n_) return false;
+  line = lines_[i_++];
+  return true;
+}
+
+bool detail::LineEncoder::Next(std::string& piece, size_t want) {
+  piece.clear();
+  if (done_) return false;
+  if (!started_) {
+    started_ = true;
+    if (utf8_) piece += "\xEF\xBB\xBF";
+  }
+  while (piece.size() < want) {
+    if (!lines_.Next(line_)) {
+      done_ = true;
+      break;
+    }
+    if (utf8_)
+      detail::AppendUtf8(piece, line_);
+    else
+      ansi_.Append(piece, line_);
+    piece += "\r\n";
+  }
+  return !piece.empty() || !done_;
 }
 
 std::string EncodeLines(const std::vector<std::u16string>& lines, int count, bool utf8Bom) {

@@ -260,6 +260,11 @@ bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding
 
 bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16string>& lines,
                          int count, bool utf8Bom) {
+  detail::VectorLines source(lines, count);
+  return WriteTextFileAtomic(path, source, utf8Bom);
+}
+
+bool WriteTextFileAtomic(const std::u16string& path, LineSource& lines, bool utf8Bom) {
   using Testing::WriteFault;
   if (path.empty()) return false;
   std::string target = NativePath(path);
@@ -278,7 +283,7 @@ bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16s
   // A file we may not write is not ours to replace (a rename would bypass its mode).
   if (targetExists && access(target.c_str(), W_OK) != 0) return false;
 
-  const std::string content = EncodeLines(lines, count, utf8Bom);
+  detail::LineEncoder encoder(lines, utf8Bom);
   const WriteFault fault = Testing::CurrentWriteFault();
 
   std::string temp;
@@ -294,12 +299,17 @@ bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16s
   if (fd < 0) return false;
 
   if (targetExists) (void)fchmod(fd, st.st_mode & 0777);  // best effort
-  bool ok;
+  bool ok = true;
+  std::string piece;
   if (fault == WriteFault::WriteFailsHalfway) {
+    std::string content;
+    while (encoder.Next(piece, size_t{1} << 20)) content += piece;
     WriteAllFd(fd, content.data(), content.size() / 2);
     ok = false;
   } else {
-    ok = WriteAllFd(fd, content.data(), content.size());
+    // A megabyte at a time: the whole content of a large answer is never held at once.
+    while (ok && encoder.Next(piece, size_t{1} << 20))
+      ok = WriteAllFd(fd, piece.data(), piece.size());
   }
   // The data must be on disk before the rename makes it the target.
   if (ok) ok = fsync(fd) == 0;

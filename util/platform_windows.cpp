@@ -213,6 +213,11 @@ bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding
 
 bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16string>& lines,
                          int count, bool utf8Bom) {
+  detail::VectorLines source(lines, count);
+  return WriteTextFileAtomic(path, source, utf8Bom);
+}
+
+bool WriteTextFileAtomic(const std::u16string& path, LineSource& lines, bool utf8Bom) {
   using Testing::WriteFault;
   if (path.empty()) return false;
   const std::u16string target = SystemPath(path);
@@ -221,7 +226,7 @@ bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16s
   // A read-only file is not ours to replace (a rename would bypass the attribute).
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY)) return false;
 
-  const std::string content = EncodeLines(lines, count, utf8Bom);
+  detail::LineEncoder encoder(lines, utf8Bom);
   const WriteFault fault = Testing::CurrentWriteFault();
 
   std::u16string temp;
@@ -236,12 +241,17 @@ bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16s
   }
   if (h == INVALID_HANDLE_VALUE) return false;
 
-  bool ok;
+  bool ok = true;
+  std::string piece;
   if (fault == WriteFault::WriteFailsHalfway) {
+    std::string content;
+    while (encoder.Next(piece, size_t{1} << 20)) content += piece;
     WriteAllHandle(h, content.data(), content.size() / 2);
     ok = false;
   } else {
-    ok = WriteAllHandle(h, content.data(), content.size());
+    // A megabyte at a time: the whole content of a large answer is never held at once.
+    while (ok && encoder.Next(piece, size_t{1} << 20))
+      ok = WriteAllHandle(h, piece.data(), piece.size());
   }
   // The data must be on disk before the rename makes it the target.
   if (ok) ok = FlushFileBuffers(h) != 0;
