@@ -60,6 +60,26 @@ const TiltTurns& TurnsOfTilt(double ka) {
   return last;
 }
 
+// The turns by the last few angles a line was cut at. The lines of one join (two
+// parallel lines, each cut at both ends) mostly run at exactly the same angle, and the
+// extended sine and cosine are the costly part of a cut.
+const Turn& TurnOfRecent(double a) {
+  struct Entry {
+    double a;  // compared bit for bit
+    Turn turn;
+    bool set;
+  };
+  thread_local Entry last[4] = {};
+  thread_local unsigned next = 0;
+  for (const Entry& e : last)
+    if (e.set && std::memcmp(&e.a, &a, sizeof a) == 0) return e.turn;
+  Entry& e = last[next++ & 3];
+  e.a = a;
+  e.turn = TurnOf(a);
+  e.set = true;
+  return e.turn;
+}
+
 // RotateX and RotateY with the turn given.
 double RotX(double px, double py, double cx, double cy, const Turn& t) {
   return static_cast<double>(static_cast<LD>(cx) + (static_cast<LD>(px) - cx) * t.c -
@@ -134,7 +154,7 @@ int ChordCrossCount(long double d) {
 int LineCircleCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
                     double& ix1, double& iy1, double& ix2, double& iy2) {
   const double theta = AngleOf(x2 - x1, y2 - y1);
-  const Turn turn = TurnOf(theta);
+  const Turn turn = TurnOfRecent(theta);
   const double m = RotY(x1, y1, cx, cy, Reverse(theta, turn));
   const double h = m - cy;
   const LD d = static_cast<LD>(r) * r - static_cast<LD>(h) * h;
