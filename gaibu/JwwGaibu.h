@@ -190,6 +190,9 @@ class TMemLines {
   const std::u16string operator[](std::size_t i) const;
   // Appends the line at slot i to out.
   void AppendTo(std::size_t i, std::u16string& out) const;
+  // Appends the line at slot i to out as bytes when it is ASCII throughout and known to
+  // be so without reading it (a line of numbers, say); false, appending nothing, else.
+  bool AppendAsciiTo(std::size_t i, std::string& out) const;
   const_iterator begin() const { return const_iterator(this, 0); }
   const_iterator end() const { return const_iterator(this, size_); }
   friend bool operator==(const TMemLines& a, const TMemLines& b);

@@ -185,6 +185,28 @@ void TMemLines::AppendTo(std::size_t i, std::u16string& out) const {
   }
 }
 
+bool TMemLines::AppendAsciiTo(std::size_t i, std::string& out) const {
+  if (i >= size_) return false;
+  const std::size_t bi = i / kBlock;
+  if (bi >= blocks_.size() || !blocks_[bi]) return false;
+  const Block& b = *blocks_[bi];
+  const std::uint32_t at = b.at[i % kBlock];
+  if (!at || static_cast<unsigned char>(b.bytes[at - 1]) != kNumbers) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(b.bytes.data()) + at;
+  const std::size_t start = out.size();
+  const std::size_t kw = *p++;
+  out.append(reinterpret_cast<const char*>(p), kw);
+  p += kw;
+  const int n = *p++;
+  for (int k = 0; k < n; ++k) {
+    double v;
+    std::memcpy(&v, p + 8 * k, sizeof v);
+    if (out.size() != start) out.push_back(' ');
+    MyFunc::AppendFloatText(out, v);
+  }
+  return true;
+}
+
 const std::u16string TMemLines::operator[](std::size_t i) const {
   std::u16string line;
   AppendTo(i, line);

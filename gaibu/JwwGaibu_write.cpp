@@ -255,6 +255,10 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
         mem_.AppendTo(i_++, line);
         return true;
       }
+      Got NextAscii(std::string& bytes, std::u16string& line) override {
+        if (i_ < n_ && mem_.AppendAsciiTo(i_, bytes)) return ++i_, Got::Ascii;
+        return Next(line) ? Got::Text : Got::End;
+      }
 
      private:
       const TMemLines& mem_;

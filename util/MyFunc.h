@@ -18,6 +18,8 @@ std::u16string FloatToText(double v);
 // Appending forms of the two writers, for building a command line without temporaries.
 void AppendIntText(std::u16string& out, int v);
 void AppendFloatText(std::u16string& out, double v);
+// The same text as bytes (it is ASCII), for building a file's bytes directly.
+void AppendFloatText(std::string& out, double v);
 
 int TextLength(const std::u16string& s);
 std::u16string CharAt(const std::u16string& s, int i);

@@ -196,12 +196,12 @@ double StrToFloatSafe(std::u16string_view s) {
 namespace {
 
 #if defined(__SIZEOF_INT128__)
-// The 18 significant digits of a (finite, positive), correctly rounded with ties to even
-// as std::to_chars gives them, and the decimal exponent of the first: a is about
-// d.ddddddddddddddddd x 10^e10. Exact integer arithmetic on a = m x 2^e for the values a
-// drawing holds (1e-5 <= a < 1e18); false for the rest, which take the general path.
-// Every written number passes here, and the general path costs ten times as much.
-bool Digits18(double a, char dig[18], int& e10) {
+// The 18 significant digits of a (finite, positive) as an integer in [10^17, 10^18),
+// correctly rounded with ties to even as std::to_chars gives them, and the decimal
+// exponent of the first: a is about d.ddddddddddddddddd x 10^e10. Exact integer arithmetic on a = m
+// x 2^e for the values a drawing holds (1e-5 <= a < 1e18); false for the rest, which take the
+// general path. Every written number passes here, and the general path costs ten times as much.
+bool Digits18(double a, std::uint64_t& d18, int& e10) {
   using U128 = unsigned __int128;
   std::uint64_t bits;
   std::memcpy(&bits, &a, sizeof bits);
@@ -256,38 +256,90 @@ bool Digits18(double a, char dig[18], int& e10) {
       d = kPow10[17];
       ++k;
     }
-    // Two halves of nine digits in 32-bit arithmetic, two digits at a time.
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    auto pair = [](char* o, std::uint32_t x) {  // x < 100
-      o[0] = kPairs[2 * x];
-      o[1] = kPairs[2 * x + 1];
-    };
-    auto nine = [&pair](char* o, std::uint32_t x) {  // x < 10^9
-      o[0] = static_cast<char>('0' + x / 100000000u);
-      const std::uint32_t r = x % 100000000u, hi = r / 10000u, lo = r % 10000u;
-      pair(o + 1, hi / 100u);
-      pair(o + 3, hi % 100u);
-      pair(o + 5, lo / 100u);
-      pair(o + 7, lo % 100u);
-    };
-    nine(dig, static_cast<std::uint32_t>(d / 1000000000u));
-    nine(dig + 9, static_cast<std::uint32_t>(d % 1000000000u));
+    d18 = d;
     e10 = k;
     return true;
   }
   return false;
 }
+
+// The text of v (finite, nonzero) from its 18 digits, as the general path below lays it
+// out: 15 digits rounded on the 16th alone, trailing zeros dropped, fixed-point for
+// exponents -3 to 15, else "dE±x".
+size_t FloatCharsFrom18(double v, std::uint64_t d18, int e10, char* text) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  constexpr std::uint64_t k14 = 100000000000000ull, k15 = 1000000000000000ull;
+  std::uint64_t q = d18 / 1000;  // the first 15 digits
+  if ((d18 / 100) % 10 >= 5 && ++q == k15) {
+    q = k14;
+    ++e10;
+  }
+  // The 15 digits in 32-bit pieces: 7, then 8.
+  char dg[16];
+  auto pair = [](char* o, std::uint32_t x) { std::memcpy(o, kPairs + 2 * x, 2); };
+  const auto hi = static_cast<std::uint32_t>(q / 100000000u);
+  const auto lo = static_cast<std::uint32_t>(q % 100000000u);
+  dg[0] = static_cast<char>('0' + hi / 1000000u);
+  const std::uint32_t h = hi % 1000000u;
+  pair(dg + 1, h / 10000u);
+  pair(dg + 3, h / 100u % 100u);
+  pair(dg + 5, h % 100u);
+  const std::uint32_t l1 = lo / 10000u, l2 = lo % 10000u;
+  pair(dg + 7, l1 / 100u);
+  pair(dg + 9, l1 % 100u);
+  pair(dg + 11, l2 / 100u);
+  pair(dg + 13, l2 % 100u);
+  int nd = 15;
+  while (dg[nd - 1] == '0') --nd;  // the first digit is never 0
+  size_t n = 0;
+  if (v < 0) text[n++] = '-';
+  const int E = e10 + 1;  // |v| = 0.ddd... x 10^E
+  if (E >= -3 && E <= 15) {
+    if (E <= 0) {
+      text[n++] = '0';
+      text[n++] = '.';
+      for (int z = 0; z < -E; ++z) text[n++] = '0';
+      std::memcpy(text + n, dg, nd);
+      n += nd;
+    } else if (nd <= E) {
+      std::memcpy(text + n, dg, nd);
+      n += nd;
+      for (int z = nd; z < E; ++z) text[n++] = '0';
+    } else {
+      std::memcpy(text + n, dg, E);
+      n += E;
+      text[n++] = '.';
+      std::memcpy(text + n, dg + E, nd - E);
+      n += nd - E;
+    }
+    return n;
+  }
+  text[n++] = dg[0];
+  if (nd > 1) {
+    text[n++] = '.';
+    std::memcpy(text + n, dg + 1, nd - 1);
+    n += nd - 1;
+  }
+  text[n++] = 'E';
+  int x = E - 1;
+  if (x < 0) {
+    text[n++] = '-';
+    x = -x;
+  }
+  char eb[8];
+  const char* ee = std::to_chars(eb, eb + sizeof eb, x).ptr;
+  for (const char* p = eb; p != ee; ++p) text[n++] = *p;
+  return n;
+}
 #endif
 
-}  // namespace
-
-void AppendFloatText(std::u16string& out, double v) {
-  char16_t text[40];
+// The text of v into text (room for 40), its length returned; ASCII only.
+size_t FloatChars(double v, char* text) {
   size_t n = 0;
-  auto put = [&](char c) { text[n++] = static_cast<char16_t>(c); };
+  auto put = [&](char c) { text[n++] = c; };
   auto putStr = [&](const char* str) {
     while (*str) put(*str++);
   };
@@ -295,23 +347,22 @@ void AppendFloatText(std::u16string& out, double v) {
   if (std::isnan(v)) {
     if (std::signbit(v)) put('-');
     putStr("NAN");
-    out.append(text, n);
-    return;
+    return n;
   }
   if (std::isinf(v)) {
     putStr(v < 0 ? "-INF" : "INF");
-    out.append(text, n);
-    return;
+    return n;
   }
   if (v == 0.0) {  // both zeros
-    out.push_back(u'0');
-    return;
+    put('0');
+    return n;
   }
 
   char dig[18];
   int e10 = 0;
 #if defined(__SIZEOF_INT128__)
-  if (!Digits18(std::fabs(v), dig, e10))
+  std::uint64_t d18;
+  if (Digits18(std::fabs(v), d18, e10)) return FloatCharsFrom18(v, d18, e10, text);
 #endif
   {
     // 18 significant digits: "d.ddddddddddddddddde[+-]x".
@@ -373,7 +424,22 @@ void AppendFloatText(std::u16string& out, double v) {
     const char* ee = std::to_chars(eb, eb + sizeof eb, x).ptr;
     for (const char* p = eb; p != ee; ++p) put(*p);
   }
-  out.append(text, n);
+  return n;
+}
+
+}  // namespace
+
+void AppendFloatText(std::u16string& out, double v) {
+  char text[40];
+  const size_t n = FloatChars(v, text);
+  const size_t start = out.size();
+  out.resize(start + n);
+  for (size_t k = 0; k < n; ++k) out[start + k] = static_cast<char16_t>(text[k]);
+}
+
+void AppendFloatText(std::string& out, double v) {
+  char text[40];
+  out.append(text, FloatChars(v, text));
 }
 
 std::u16string FloatToText(double v) {

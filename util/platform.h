@@ -34,6 +34,14 @@ class LineSource {
   virtual ~LineSource() = default;
   // Replaces line with the next line (without its line break); false when there is none.
   virtual bool Next(std::u16string& line) = 0;
+
+  enum class Got { End, Text, Ascii };
+  // The same, except that a source may append a line that is ASCII to bytes directly
+  // (Ascii): its bytes are the same in every encoding the files are written in.
+  virtual Got NextAscii(std::string& bytes, std::u16string& line) {
+    (void)bytes;
+    return Next(line) ? Got::Text : Got::End;
+  }
 };
 
 // The same, the lines coming from a source: they are encoded and written a piece at a

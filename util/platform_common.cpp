@@ -211,14 +211,17 @@ bool detail::LineEncoder::Next(std::string& piece, size_t want) {
     if (utf8_) piece += "\xEF\xBB\xBF";
   }
   while (piece.size() < want) {
-    if (!lines_.Next(line_)) {
+    const LineSource::Got got = lines_.NextAscii(piece, line_);
+    if (got == LineSource::Got::End) {
       done_ = true;
       break;
     }
-    if (utf8_)
-      detail::AppendUtf8(piece, line_);
-    else
-      ansi_.Append(piece, line_);
+    if (got == LineSource::Got::Text) {
+      if (utf8_)
+        detail::AppendUtf8(piece, line_);
+      else
+        ansi_.Append(piece, line_);
+    }
     piece += "\r\n";
   }
   return !piece.empty() || !done_;
