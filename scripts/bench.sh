@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds Release and runs every benchmark: the whole transform on 10^4, 10^5 and 10^6
+# selected circles through the headless dialog (one process per run), then the reader,
+# writer and number-text benchmarks; ends with the targets, met or missed.
+#
+#   ./scripts/bench.sh            # about five minutes
+#   RUNS=3 ./scripts/bench.sh     # fewer runs per size
+#
+# Timings are only as quiet as the machine: run it when nothing else is compiling.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+
+build=build/bench
+runs=${RUNS:-5}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DT572_BENCH=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" \
+  --target bench_transform bench_reader bench_writer bench_numbers gen_exchange >/dev/null
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+echo "== machine"
+echo "cpus: $(nproc), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+echo "memory: $(awk '/MemTotal/ {printf "%.1f GB", $2 / 1048576}' /proc/meminfo)," \
+  "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+
+echo "== whole transform"
+"$build/bench/bench_transform" --sizes 10000,100000,1000000 --runs "$runs" | tee "$out/transform"
+echo
+"$build/bench/bench_transform" --sizes 1000000 --runs 1 --one-line | tail -n +5
+"$build/bench/bench_transform" --sizes 100000 --runs 1 --kind selection --utf8 | tail -n +5
+echo
+
+gbench=(--benchmark_counters_tabular=true --benchmark_min_time=0.5)
+echo "== reader"
+"$build/bench/bench_reader" "${gbench[@]}" 2>/dev/null | tee "$out/reader"
+echo "== writer"
+"$build/bench/bench_writer" "${gbench[@]}" 2>/dev/null
+echo "== number texts"
+"$build/bench/bench_numbers" "${gbench[@]}" 2>/dev/null
+echo
+
+echo "== targets"
+# bench_transform columns: entities, input MB, answer MB, wall ms, cpu ms, ns/entity, MB/s,
+# peak MB, peak/input, hash.
+awk '
+  $1 == 10000 { small = $6 }
+  $1 == 1000000 { big = $6; wall = $4; ratio = $9 }
+  function verdict(ok) { return ok ? "met" : "missed" }
+  END {
+    printf "cost per entity, 10^6 against 10^4: %.2fx (target <= 1.2x)  %s\n", big / small,
+      verdict(big / small <= 1.2)
+    printf "two lines on 10^6 circles: %.0f ms (target <= 1500 ms)  %s\n", wall,
+      verdict(wall <= 1500)
+    printf "peak memory on 10^6 circles: %.2fx the input (target <= 4x)  %s\n", ratio,
+      verdict(ratio <= 4)
+  }' "$out/transform"
+# Google Benchmark gives bytes per second in units of 2^20.
+awk '/^BM_ReadCircles\/real_time/ {
+    for (i = NF; i >= 1; i--) if ($i ~ /M\/s$/ && i < NF) v = $i
+    sub(/M\/s$/, "", v)
+    mb = v * 1048576 / 1e6
+    printf "reader on circle lines: %.0f MB/s (target >= 100 MB/s)  %s\n", mb,
+      (mb >= 100) ? "met" : "missed"
+  }' "$out/reader"
