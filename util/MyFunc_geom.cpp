@@ -80,6 +80,26 @@ const Turn& TurnOfRecent(double a) {
   return e.turn;
 }
 
+// AngleOf for the last few directions, compared bit for bit: the extended arc tangent
+// is dear, and a join's lines often meet the same direction again.
+double AngleOfRecent(double dx, double dy) {
+  struct Entry {
+    double dx, dy, angle;
+    bool set;
+  };
+  thread_local Entry last[4] = {};
+  thread_local unsigned next = 0;
+  for (const Entry& e : last)
+    if (e.set && std::memcmp(&e.dx, &dx, sizeof dx) == 0 && std::memcmp(&e.dy, &dy, sizeof dy) == 0)
+      return e.angle;
+  Entry& e = last[next++ & 3];
+  e.dx = dx;
+  e.dy = dy;
+  e.angle = AngleOf(dx, dy);
+  e.set = true;
+  return e.angle;
+}
+
 // RotateX and RotateY with the turn given.
 double RotX(double px, double py, double cx, double cy, const Turn& t) {
   return static_cast<double>(static_cast<LD>(cx) + (static_cast<LD>(px) - cx) * t.c -
@@ -153,7 +173,7 @@ int ChordCrossCount(long double d) {
 
 int LineCircleCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
                     double& ix1, double& iy1, double& ix2, double& iy2) {
-  const double theta = AngleOf(x2 - x1, y2 - y1);
+  const double theta = AngleOfRecent(x2 - x1, y2 - y1);
   const Turn turn = TurnOfRecent(theta);
   const double m = RotY(x1, y1, cx, cy, Reverse(theta, turn));
   const double h = m - cy;
