@@ -2,6 +2,8 @@
 // file is either complete or gone (left as it was only where it cannot even be deleted),
 // so that the next start falls back to the defaults rather than to half a file.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +127,28 @@ TEST_F(SettingsFault, FailedSaveDeletesTheOldFile) {
     f.FormClose();
     EXPECT_EQ(NextStart(), kDefaultsShown);
   }
+}
+
+// A disk that is full for real (files limited to 8 bytes): the write fails part-way.
+TEST_F(SettingsFault, FullDiskDeletesTheOldFile) {
+  WriteAll(dat_, kOldSettings);
+  RecordingView v;
+  TForm1 f(v, exe_.u16string());
+  f.FormShow();
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  rlimit tiny = old;
+  tiny.rlim_cur = 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  f.SaveDatFile();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(Listing(dir_), std::vector<std::string>{});
+  EXPECT_TRUE(v.messages.empty());
+  f.Button2Click();
+  f.FormClose();
+  EXPECT_EQ(NextStart(), kDefaultsShown);
 }
 
 TEST_F(SettingsFault, FolderInPlaceOfTheFileIsLeftAlone) {

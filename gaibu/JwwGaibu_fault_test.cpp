@@ -3,6 +3,8 @@
 // The host must find either the complete answer or no file (or, where even deleting is
 // impossible, the old file untouched), and a failure is never reported as success.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +53,31 @@ bool PermissionsBite(const fs::path& dir) {
   fs::remove_all(probe);
   return bites;
 }
+
+// Files of this process can grow to at most the given size while the object lives: a write
+// beyond it fails as on a full disk (EFBIG), without any injected fault.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit r = old_;
+    r.rlim_cur = bytes;
+    ok_ = setrlimit(RLIMIT_FSIZE, &r) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = nullptr;
+  bool ok_ = false;
+};
 
 class ExchangeFileFault : public ::testing::Test {
  protected:
@@ -101,6 +128,26 @@ TEST_F(ExchangeFileFault, HalfwayFailureOfALargeAnswerLeavesNoFile) {
     ASSERT_TRUE(g_.SaveTempFile(target_.u16string()));
     EXPECT_EQ(ReadAll(target_), (utf8 ? "\xEF\xBB\xBF" : "") + expect);
   }
+}
+
+// A real write error part-way through an answer of several megabytes (written a piece at
+// a time): nothing is left, neither the old file nor a piece of the new one.
+TEST_F(ExchangeFileFault, DiskFullDuringALargeAnswerLeavesNoFile) {
+  g_.S_Init();
+  for (int i = 0; i < 120000; ++i) g_.S_Line(0, 0, i + 0.5, -i);
+  for (bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8);
+    g_.MojiCode = utf8;
+    WriteAll(target_, "hq\r\n");
+    {
+      FileSizeLimit limit(256 * 1024);
+      ASSERT_TRUE(limit.ok());
+      EXPECT_FALSE(g_.SaveTempFile(target_.u16string()));
+    }
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{});
+  }
+  ASSERT_TRUE(g_.SaveTempFile(target_.u16string()));
+  EXPECT_GT(fs::file_size(target_), 2u << 20);
 }
 
 TEST_F(ExchangeFileFault, TargetThatIsAFolderIsLeftAlone) {
