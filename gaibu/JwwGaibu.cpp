@@ -1,5 +1,6 @@
 // The model: construction, initial values, the selection-order list and attribute stamps.
 #include "gaibu/JwwGaibu.h"
+#include "util/platform.h"
 
 namespace JwwGaibu {
 
@@ -133,6 +134,10 @@ void TJGdata::DataFree() {
   Release(EntSldG);
   Release(t_Mem);
   Release(t_PLine);
+}
+
+void TJGdata::AdviseLarge(void* data, std::size_t bytes) {
+  Platform::detail::AdviseLargeBuffer(data, bytes);
 }
 
 void TJGdata::SetEntNo(int a_yn, int a_no) {

@@ -482,9 +482,18 @@ class TJGdata {
   static void GrowList(List& list, int count) {
     if (count % 1000 != 1 && list.size() >= static_cast<std::size_t>(count)) return;
     const std::size_t len = (static_cast<std::size_t>(count) + 999) / 1000 * 1000;
-    if (list.capacity() < len) list.reserve(std::max(len, list.capacity() * 2));
+    if (list.capacity() < len) {
+      list.reserve(std::max(len, list.capacity() * 2));
+      if constexpr (requires { list.data(); })
+        AdviseLarge(list.data(), list.capacity() * sizeof(*list.data()));
+    }
     list.resize(len);
   }
+
+ private:
+  // Asks for big pages under a large list before it is first touched: a million entities
+  // are tens of megabytes, and faulting them in page by page costs more than filling them.
+  static void AdviseLarge(void* data, std::size_t bytes);
 };
 
 }  // namespace JwwGaibu
