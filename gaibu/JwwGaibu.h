@@ -205,11 +205,17 @@ class TMemLines {
 
  private:
   struct Block;
-  // The record of slot i is written to the block's end, which is returned for it.
-  std::string& StartRecord(std::size_t i, std::size_t bytes);
+  struct Slab;
+  // Room for the record of slot i, bytes long, at the end of its block.
+  char* StartRecord(std::size_t i, std::size_t bytes);
+  // Fresh storage from the slabs.
+  char* Carve(std::size_t bytes);
 
   std::vector<std::unique_ptr<Block>> blocks_;  // slots i / kBlock; missing: all empty
   std::vector<std::u16string> long_;            // lines too long for a block
+  std::vector<std::unique_ptr<Slab>> slabs_;    // the blocks' bytes, carved in order
+  char* slabNext_ = nullptr;
+  std::size_t slabLeft_ = 0;
   std::size_t size_ = 0, reserved_ = 0;
 };
 

@@ -1,10 +1,12 @@
 // The command buffer's lines: records in blocks of bytes, read back as texts.
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "gaibu/JwwGaibu.h"
 #include "util/MyFunc.h"
+#include "util/platform.h"
 
 namespace JwwGaibu {
 
@@ -23,12 +25,25 @@ enum : unsigned char {
 // A line this long lives apart, so that a block's offsets always fit in 32 bits.
 constexpr std::size_t kLongFrom = 65536;
 
-void PutSize(std::string& b, std::size_t v) {
+// Slabs start small and double up to this size; from 4 MB on they ask for big pages
+// (a million commands are tens of megabytes, and a page fault costs more than filling
+// the page).
+constexpr std::size_t kSlabMin = std::size_t{1} << 16, kSlabMax = std::size_t{1} << 23;
+constexpr std::size_t kSlabAlign = std::size_t{1} << 21;
+
+std::size_t SizeBytes(std::size_t v) {
+  std::size_t n = 1;
+  for (; v >= 0x80; v >>= 7) ++n;
+  return n;
+}
+
+char* PutSize(char* p, std::size_t v) {
   while (v >= 0x80) {
-    b.push_back(static_cast<char>(0x80 | (v & 0x7F)));
+    *p++ = static_cast<char>(0x80 | (v & 0x7F));
     v >>= 7;
   }
-  b.push_back(static_cast<char>(v));
+  *p++ = static_cast<char>(v);
+  return p;
 }
 
 std::size_t GetSize(const unsigned char*& p) {
@@ -43,19 +58,50 @@ std::size_t GetSize(const unsigned char*& p) {
 }  // namespace
 
 struct TMemLines::Block {
-  std::string bytes;
+  char* data = nullptr;  // in a slab
+  std::uint32_t size = 0, cap = 0;
   std::uint32_t at[kBlock] = {};  // offset + 1 of each slot's record; 0: an empty line
+};
+
+struct TMemLines::Slab {
+  explicit Slab(std::size_t n)
+      : bytes(n), data(static_cast<char*>(::operator new(n, std::align_val_t(kSlabAlign)))) {}
+  ~Slab() { ::operator delete(data, std::align_val_t(kSlabAlign)); }
+  Slab(const Slab&) = delete;
+  Slab& operator=(const Slab&) = delete;
+  std::size_t bytes;
+  char* data;
 };
 
 TMemLines::TMemLines() = default;
 TMemLines::~TMemLines() = default;
-TMemLines::TMemLines(TMemLines&& o) noexcept = default;
-TMemLines& TMemLines::operator=(TMemLines&& o) noexcept = default;
+
+TMemLines::TMemLines(TMemLines&& o) noexcept {
+  swap(o);
+}
+
+TMemLines& TMemLines::operator=(TMemLines&& o) noexcept {
+  TMemLines moved(std::move(o));
+  swap(moved);
+  return *this;
+}
 
 TMemLines::TMemLines(const TMemLines& o) : long_(o.long_), size_(o.size_), reserved_(o.reserved_) {
   blocks_.reserve(o.blocks_.size());
-  for (const auto& b : o.blocks_)
-    blocks_.push_back(b ? std::make_unique<Block>(*b) : std::unique_ptr<Block>());
+  for (const auto& b : o.blocks_) {
+    if (!b) {
+      blocks_.emplace_back();
+      continue;
+    }
+    auto copy = std::make_unique<Block>();
+    std::memcpy(copy->at, b->at, sizeof b->at);
+    if (b->size) {
+      copy->data = Carve(b->size);
+      std::memcpy(copy->data, b->data, b->size);
+    }
+    copy->size = copy->cap = b->size;
+    blocks_.push_back(std::move(copy));
+  }
 }
 
 TMemLines& TMemLines::operator=(const TMemLines& o) {
@@ -69,75 +115,110 @@ TMemLines& TMemLines::operator=(const TMemLines& o) {
 void TMemLines::swap(TMemLines& o) noexcept {
   blocks_.swap(o.blocks_);
   long_.swap(o.long_);
+  slabs_.swap(o.slabs_);
+  std::swap(slabNext_, o.slabNext_);
+  std::swap(slabLeft_, o.slabLeft_);
   std::swap(size_, o.size_);
   std::swap(reserved_, o.reserved_);
 }
 
 void TMemLines::resize(std::size_t n) {
-  if (n < size_) {
+  if (n == 0) {
+    // Everything goes, storage included.
+    std::vector<std::unique_ptr<Block>>().swap(blocks_);
+    std::vector<std::u16string>().swap(long_);
+    std::vector<std::unique_ptr<Slab>>().swap(slabs_);
+    slabNext_ = nullptr;
+    slabLeft_ = 0;
+  } else if (n < size_) {
     const std::size_t keep = (n + kBlock - 1) / kBlock;
     if (blocks_.size() > keep) blocks_.resize(keep);
     // Slots past the end read as empty lines when the list grows again.
-    if (n % kBlock != 0 && keep > 0 && blocks_[keep - 1]) {
+    if (n % kBlock != 0 && blocks_[keep - 1]) {
       Block& b = *blocks_[keep - 1];
       std::memset(b.at + n % kBlock, 0, (kBlock - n % kBlock) * sizeof b.at[0]);
     }
-    if (n == 0) std::vector<std::u16string>().swap(long_);
   }
   size_ = n;
 }
 
-std::string& TMemLines::StartRecord(std::size_t i, std::size_t bytes) {
+char* TMemLines::Carve(std::size_t bytes) {
+  bytes = (bytes + 7) & ~std::size_t{7};
+  if (bytes > slabLeft_) {
+    std::size_t n = slabs_.empty() ? kSlabMin : std::min(slabs_.back()->bytes * 2, kSlabMax);
+    if (n < bytes) n = (bytes + kSlabAlign - 1) & ~(kSlabAlign - 1);
+    slabs_.push_back(std::make_unique<Slab>(n));
+    if (n >= 2 * kSlabAlign) Platform::detail::AdviseLargeBuffer(slabs_.back()->data, n);
+    slabNext_ = slabs_.back()->data;
+    slabLeft_ = n;
+  }
+  char* p = slabNext_;
+  slabNext_ += bytes;
+  slabLeft_ -= bytes;
+  return p;
+}
+
+char* TMemLines::StartRecord(std::size_t i, std::size_t bytes) {
   const std::size_t bi = i / kBlock;
   if (blocks_.size() <= bi) blocks_.resize(bi + 1);
-  if (!blocks_[bi]) {
-    blocks_[bi] = std::make_unique<Block>();
-    // Blocks of one run hold lines alike: the previous block's size fits the next.
-    if (bi > 0 && blocks_[bi - 1]) blocks_[bi]->bytes.reserve(blocks_[bi - 1]->bytes.size());
-  }
+  if (!blocks_[bi]) blocks_[bi] = std::make_unique<Block>();
   Block& b = *blocks_[bi];
-  if (b.bytes.size() + bytes >= 0xFFFFFFF0u) {
+  if (b.size + bytes >= 0xFFFFFFF0u) {
     // Lines set again and again over the same slots: keep only the live records.
     std::vector<std::pair<std::size_t, std::u16string>> live;
     for (std::size_t k = 0; k < kBlock; ++k)
       if (b.at[k] && k != i % kBlock) live.emplace_back(k, (*this)[bi * kBlock + k]);
-    std::string().swap(b.bytes);
+    b.size = 0;
     std::memset(b.at, 0, sizeof b.at);
     for (const auto& [k, line] : live) Set(bi * kBlock + k, line);
   }
-  b.at[i % kBlock] = static_cast<std::uint32_t>(b.bytes.size() + 1);
-  return b.bytes;
+  if (b.size + bytes > b.cap) {
+    // Blocks of one run hold lines alike: the previous block's size fits the next.
+    std::size_t cap = std::max<std::size_t>(std::size_t{b.cap} * 2, 1024);
+    if (b.cap == 0 && bi > 0 && blocks_[bi - 1])
+      cap = std::max<std::size_t>(cap, blocks_[bi - 1]->size);
+    cap = std::min<std::size_t>(std::max(cap, b.size + bytes), 0xFFFFFFF0u);
+    char* data = Carve(cap);
+    if (b.size) std::memcpy(data, b.data, b.size);
+    b.data = data;
+    b.cap = static_cast<std::uint32_t>(cap);
+  }
+  b.at[i % kBlock] = b.size + 1;
+  char* p = b.data + b.size;
+  b.size += static_cast<std::uint32_t>(bytes);
+  return p;
 }
 
 void TMemLines::Set(std::size_t i, std::u16string_view line) {
   if (line.size() >= kLongFrom) {
-    std::string& b = StartRecord(i, 12);
-    b.push_back(static_cast<char>(kLong));
-    PutSize(b, long_.size());
+    const std::size_t index = long_.size();
     long_.emplace_back(line);
+    char* p = StartRecord(i, 1 + SizeBytes(index));
+    *p++ = static_cast<char>(kLong);
+    PutSize(p, index);
     return;
   }
   bool narrow = true;
   for (const char16_t c : line) narrow = narrow && c < 0x100;
-  std::string& b = StartRecord(i, 4 + line.size() * (narrow ? 1 : 2));
-  b.push_back(static_cast<char>(narrow ? kNarrow : kWide));
-  PutSize(b, line.size());
+  const std::size_t n = line.size();
+  char* p = StartRecord(i, 1 + SizeBytes(n) + n * (narrow ? 1 : 2));
+  *p++ = static_cast<char>(narrow ? kNarrow : kWide);
+  p = PutSize(p, n);
   if (narrow) {
-    const std::size_t at = b.size();
-    b.resize(at + line.size());
-    for (std::size_t k = 0; k < line.size(); ++k) b[at + k] = static_cast<char>(line[k]);
+    for (std::size_t k = 0; k < n; ++k) p[k] = static_cast<char>(line[k]);
   } else {
-    b.append(reinterpret_cast<const char*>(line.data()), line.size() * 2);
+    std::memcpy(p, line.data(), n * 2);
   }
 }
 
 void TMemLines::SetNumbers(std::size_t i, std::u16string_view keyword, const double* v, int n) {
-  std::string& b = StartRecord(i, 3 + keyword.size() + 8 * static_cast<std::size_t>(n));
-  b.push_back(static_cast<char>(kNumbers));
-  b.push_back(static_cast<char>(keyword.size()));
-  for (const char16_t c : keyword) b.push_back(static_cast<char>(c));
-  b.push_back(static_cast<char>(n));
-  b.append(reinterpret_cast<const char*>(v), 8 * static_cast<std::size_t>(n));
+  const std::size_t kw = keyword.size(), bytes = 8 * static_cast<std::size_t>(n);
+  char* p = StartRecord(i, 3 + kw + bytes);
+  *p++ = static_cast<char>(kNumbers);
+  *p++ = static_cast<char>(kw);
+  for (const char16_t c : keyword) *p++ = static_cast<char>(c);
+  *p++ = static_cast<char>(n);
+  std::memcpy(p, v, bytes);
 }
 
 void TMemLines::AppendTo(std::size_t i, std::u16string& out) const {
@@ -147,7 +228,7 @@ void TMemLines::AppendTo(std::size_t i, std::u16string& out) const {
   const Block& b = *blocks_[bi];
   const std::uint32_t at = b.at[i % kBlock];
   if (!at) return;
-  const auto* p = reinterpret_cast<const unsigned char*>(b.bytes.data()) + (at - 1);
+  const auto* p = reinterpret_cast<const unsigned char*>(b.data) + (at - 1);
   switch (*p++) {
     case kNarrow: {
       const std::size_t n = GetSize(p);
@@ -191,8 +272,8 @@ bool TMemLines::AppendAsciiTo(std::size_t i, std::string& out) const {
   if (bi >= blocks_.size() || !blocks_[bi]) return false;
   const Block& b = *blocks_[bi];
   const std::uint32_t at = b.at[i % kBlock];
-  if (!at || static_cast<unsigned char>(b.bytes[at - 1]) != kNumbers) return false;
-  const auto* p = reinterpret_cast<const unsigned char*>(b.bytes.data()) + at;
+  if (!at || static_cast<unsigned char>(b.data[at - 1]) != kNumbers) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(b.data) + at;
   const std::size_t start = out.size();
   const std::size_t kw = *p++;
   out.append(reinterpret_cast<const char*>(p), kw);
