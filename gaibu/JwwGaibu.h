@@ -489,9 +489,19 @@ class TJGdata {
     if (count % 1000 != 1 && list.size() >= static_cast<std::size_t>(count)) return;
     const std::size_t len = (static_cast<std::size_t>(count) + 999) / 1000 * 1000;
     if (list.capacity() < len) {
-      list.reserve(std::max(len, list.capacity() * 2));
-      if constexpr (requires { list.data(); })
-        AdviseLarge(list.data(), list.capacity() * sizeof(*list.data()));
+      const std::size_t cap = std::max(len, list.capacity() * 2);
+      if constexpr (requires { list.data(); }) {
+        // The hint must come before the elements move in, so the new storage is taken
+        // empty and filled after.
+        List bigger;
+        bigger.reserve(cap);
+        AdviseLarge(bigger.data(), cap * sizeof(*bigger.data()));
+        bigger.insert(bigger.end(), std::make_move_iterator(list.begin()),
+                      std::make_move_iterator(list.end()));
+        list.swap(bigger);
+      } else {
+        list.reserve(cap);
+      }
     }
     list.resize(len);
   }
