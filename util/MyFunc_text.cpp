@@ -181,6 +181,27 @@ double StrToFloatSafe(std::u16string_view s) {
   // "." and "e5" are numbers without digits: zero.
   if (intB == intE && fracB == fracE) return neg ? -0.0 : 0.0;
 
+  // Exact short path: up to 19 digits worth at most 2^53 and a power of ten up to 10^22
+  // are both exact doubles, so one multiplication or division rounds correctly, as the
+  // general converter would. Every number a host writes takes it.
+  if ((intE - intB) + (fracE - fracB) <= 19 && expE - expB <= 3) {
+    std::uint64_t m = 0;
+    for (size_t k = intB; k < intE; ++k) m = m * 10 + static_cast<unsigned>(s[k] - u'0');
+    for (size_t k = fracB; k < fracE; ++k) m = m * 10 + static_cast<unsigned>(s[k] - u'0');
+    int scale = -static_cast<int>(fracE - fracB);
+    int exp = 0;
+    for (size_t k = expB; k < expE; ++k) exp = exp * 10 + (s[k] - u'0');
+    scale += expNeg ? -exp : exp;
+    static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (m <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+      const double d = static_cast<double>(m);
+      const double v = scale < 0 ? d / kPow10[-scale] : d * kPow10[scale];
+      return neg ? -v : v;
+    }
+  }
+
   double v;
   constexpr size_t kShort = 96;
   if (n - body <= kShort && expE - expB <= 6) {

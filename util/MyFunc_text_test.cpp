@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -204,6 +205,47 @@ TEST(StrToFloatSafe, LongTextsRoundCorrectly) {
   EXPECT_EQ(StrToFloatSafe(u"9007199254740993"), 9007199254740992.0);
 }
 
+// Texts of up to 19 digits take a short path of one exact multiplication or division;
+// it must round as the general converter does, at the edges of 2^53 and 10^22 too.
+TEST(StrToFloatSafe, ShortTextsRoundAsTheGeneralConverter) {
+  std::uint64_t x = 0x9E3779B97F4A7C15ull;
+  auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  auto digits = [&next](int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += static_cast<char>('0' + next() % 10);
+    return r;
+  };
+  int failures = 0;
+  auto check = [&failures](const std::string& t) {
+    double want = 0;
+    std::from_chars(t.data(), t.data() + t.size(), want);
+    const double got = StrToFloatSafe(std::u16string(t.begin(), t.end()));
+    if (std::memcmp(&got, &want, sizeof got) != 0 && ++failures <= 5)
+      ADD_FAILURE() << t << ": " << got << " != " << want;
+  };
+  for (int i = 0; i < 30000; ++i) {
+    std::string t = digits(1 + next() % 19);
+    t.append(".").append(digits(next() % 20));
+    check(t);
+    t.clear();
+    t.push_back('-');
+    t.append(digits(next() % 10)).append(".").append(digits(1 + next() % 12));
+    t.append(next() % 2 ? "e-" : "e").append(std::to_string(next() % 30));
+    check(t);
+    t = std::to_string((std::uint64_t{1} << 53) - 4 + next() % 9);
+    if (next() % 2) t.append(".").append(digits(1 + next() % 2));
+    check(t);
+    t = digits(1 + next() % 16);
+    t.append("e").append(std::to_string(next() % 26));
+    check(t);
+  }
+}
+
 // ---- FloatToText ------------------------------------------------------------------
 
 struct TextCase {
@@ -280,16 +322,19 @@ std::string ExpansionText(double v) {
     if (k >= 0) {
       ++dig[k];
     } else {
-      dig = "1" + dig.substr(0, 14);
+      dig.insert(dig.begin(), '1');
+      dig.pop_back();
       ++e;
     }
   }
   while (dig.size() > 1 && dig.back() == '0') dig.pop_back();
   const int k = static_cast<int>(dig.size());
   std::string out = v < 0 ? "-" : "";
-  if (e < -3 || e > 15)
-    return out + dig.substr(0, 1) + (k > 1 ? "." + dig.substr(1) : "") + "E" +
-           std::to_string(e - 1);
+  if (e < -3 || e > 15) {
+    out += dig[0];
+    if (k > 1) out.append(".").append(dig, 1);
+    return out.append("E").append(std::to_string(e - 1));
+  }
   if (e <= 0) return out + "0." + std::string(-e, '0') + dig;
   if (k <= e) return out + dig + std::string(e - k, '0');
   return out + dig.substr(0, e) + "." + dig.substr(e);
