@@ -1,5 +1,6 @@
 // The model: construction, initial values, the selection-order list and attribute stamps.
 #include "gaibu/JwwGaibu.h"
+
 #include "util/platform.h"
 
 namespace JwwGaibu {
@@ -14,14 +15,17 @@ void Release(List& v) {
 }
 }  // namespace
 
-TJGdata::TJGdata() { DataInit(); }
+TJGdata::TJGdata() {
+  DataInit();
+}
 
-TJGdata::~TJGdata() { DataFree(); }
+TJGdata::~TJGdata() {
+  DataFree();
+}
 
-void TJGdata::DataInit() {
+void TJGdata::ResetWriterState() {
   w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
   w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
-  w_IPNo = 0;
   w_LGrp = 0;
   w_Lay = 0;
   w_Col = 1;
@@ -34,12 +38,18 @@ void TJGdata::DataInit() {
   w_MjsC = 1;
   w_Mbs = 0;
   w_Font = kDefaultFont;
+  w_PtCol = 1;
+  w_SlCol = 0;
+}
+
+void TJGdata::DataInit() {
+  ResetWriterState();
+  // The model's own state, which S_Init leaves alone.
+  w_IPNo = 0;
   w_Attr = 0;
   w_CrvNo = 0;
   w_CrvFl = false;
   w_DimFl = false;
-  w_PtCol = 1;
-  w_SlCol = 0;
 
   MojiCode = false;
   Jikukaku = 0.0;

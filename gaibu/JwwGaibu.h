@@ -119,9 +119,21 @@ struct TJwwMojisyu {
 
 // Kind codes of the selection-order list.
 enum : int {
-  kEntLine = 1, kEntCircle = 2, kEntArc = 3, kEntText = 4, kEntPnt = 5, kEntMark = 6,
-  kEntDim = 7, kEntBlk = 8, kEntSld2 = 9, kEntSld3 = 10, kEntSld4 = 11, kEntSldC = 12,
-  kEntSldE = 13, kEntSldO = 14, kEntSldG = 15
+  kEntLine = 1,
+  kEntCircle = 2,
+  kEntArc = 3,
+  kEntText = 4,
+  kEntPnt = 5,
+  kEntMark = 6,
+  kEntDim = 7,
+  kEntBlk = 8,
+  kEntSld2 = 9,
+  kEntSld3 = 10,
+  kEntSld4 = 11,
+  kEntSldC = 12,
+  kEntSldE = 13,
+  kEntSldO = 14,
+  kEntSldG = 15
 };
 
 // The command buffer's lines (the type of t_Mem): read like a vector of texts, stored
@@ -284,10 +296,8 @@ class TJGdata {
                 double y4);
   void S_SolidC(double x, double y, double r, double h, double ka, double sa, double da, int cod);
   void S_SolidD(double x, double y, double r, double h, double ka, double sa, double da, int cod);
-  void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
-                double ri);
-  void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
-                double ri);
+  void S_SolidO(double x, double y, double r, double h, double ka, double sa, double da, double ri);
+  void S_SolidG(double x, double y, double r, double h, double ka, double sa, double da, double ri);
 
   // ---- Re-emitting stored entities ------------------------------------------------
   void S_EntLine(int i, int a1, int a2, int a3, int a4, int a5);
@@ -388,10 +398,10 @@ class TJGdata {
   std::vector<TJwwIndPoint> IPoints;  // length 100 after DataInit
   int IPointN = 0;
   bool WidF = false;
-  std::vector<int> LGrpStat;               // 16
-  std::vector<std::u16string> LGrpName;    // 16
-  std::vector<int> LayStat;                // 256, index group * 16 + layer
-  std::vector<std::u16string> LayName;     // 256
+  std::vector<int> LGrpStat;             // 16
+  std::vector<std::u16string> LGrpName;  // 16
+  std::vector<int> LayStat;              // 256, index group * 16 + layer
+  std::vector<std::u16string> LayName;   // 256
 
   int EntN = 0;
   std::vector<TJwwEntNo> EntNo;
@@ -436,9 +446,8 @@ class TJGdata {
   friend struct TJGdataTestAccess;
 
   // Send flags and the current attribute state, shared by reader, writer and setters.
-  bool w_FlgLGrp = false, w_FlgLay = false, w_FlgCol = false, w_FlgLtp = false,
-       w_FlgWid = false, w_FlgMjs = false, w_FlgMbs = false, w_FlgFont = false,
-       w_FlgPCol = false, w_FlgSCol = false;
+  bool w_FlgLGrp = false, w_FlgLay = false, w_FlgCol = false, w_FlgLtp = false, w_FlgWid = false,
+       w_FlgMjs = false, w_FlgMbs = false, w_FlgFont = false, w_FlgPCol = false, w_FlgSCol = false;
   int w_IPNo = 0;
   int w_LGrp = 0, w_Lay = 0, w_Col = 0, w_Ltp = 0, w_Wid = 0;
   int w_Mjs = 0;
@@ -452,6 +461,9 @@ class TJGdata {
   bool w_DimFl = false;
   int w_PtCol = 0;
   int w_SlCol = 0;
+
+  // Send flags set and the attribute state at its defaults; what DataInit and S_Init share.
+  void ResetWriterState();
 
   void ParseTempLine(std::u16string_view line);
 

@@ -18,9 +18,6 @@ namespace JwwGaibu {
 
 namespace {
 
-// "<ＭＳ ゴシック>": the host's default font name.
-const std::u16string kDefaultFont = u"<\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF>";
-
 // Builds one command line: a keyword, then numbers each preceded by one blank (no blank
 // before the first number when there is no keyword). A number that is NaN or infinite
 // would reach the host as "NAN" or "INF", so such a line is marked unsendable instead.
@@ -206,22 +203,7 @@ void TJGdata::StopJwwGaibu() {
 }
 
 void TJGdata::S_Init() {
-  w_FlgLGrp = w_FlgLay = w_FlgCol = w_FlgLtp = w_FlgWid = true;
-  w_FlgMjs = w_FlgMbs = w_FlgFont = w_FlgPCol = w_FlgSCol = true;
-  w_LGrp = 0;
-  w_Lay = 0;
-  w_Col = 1;
-  w_Ltp = 1;
-  w_Wid = 0;
-  w_Mjs = 1;
-  w_MjsW = 2.0;
-  w_MjsH = 2.0;
-  w_MjsD = 0.0;
-  w_MjsC = 1;
-  w_Mbs = 0;
-  w_Font = kDefaultFont;
-  w_PtCol = 1;
-  w_SlCol = 0;
+  ResetWriterState();
 }
 
 void TJGdata::S_Comment(const std::u16string& s) {
