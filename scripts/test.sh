@@ -18,3 +18,7 @@ cmake --build --preset windows -j "$jobs"
 
 # The installed library package, as a transform author would use it.
 ./scripts/test-install.sh
+
+# Robustness: the suite under AddressSanitizer/UBSan, then each fuzz target for a bounded time.
+./scripts/sanitize.sh
+./scripts/fuzz.sh "${T572_FUZZ_SECONDS:-60}"
