@@ -465,6 +465,17 @@ class TJGdata {
   // Send flags set and the attribute state at its defaults; what DataInit and S_Init share.
   void ResetWriterState();
 
+  // How the attribute commands (S_) and setters (A_) read their arguments: one rule each,
+  // so that what is sent and what is stored never drift apart.
+  int ColorArg(int col, int mode);
+  int LtypeArg(int ltp, int mode);
+  int WidArg(int wid) const;
+  void MjsArgs(int& mjs, double& mw, double& mh, double& md, int& col, int mode);
+  static int MbsArg(int mbs);
+  const std::u16string& FontArg(const std::u16string& fnt) const;
+  static int SColArg(int col);
+  static int SColRGBArg(int r, int g, int b);
+
   void ParseTempLine(std::u16string_view line);
 
   // Appends a command line of a keyword and numbers, kept as numbers until written.

@@ -108,33 +108,21 @@ void TJGdata::A_Lay(int lay) {
 }
 
 void TJGdata::A_Col(int col, int mode) {
-  if (mode == 1) col = GetColorItems(col);
+  col = ColorArg(col, mode);
   w_Col = col;
   aCol = GetColorDisp(col);
 }
 
 void TJGdata::A_Ltp(int ltp, int mode) {
-  if (mode == 1) ltp = GetLtypeItems(ltp);
-  w_Ltp = ltp;
+  w_Ltp = LtypeArg(ltp, mode);
 }
 
 void TJGdata::A_Wid(int wid) {
-  if (wid == -1) wid = CurWid;
-  if (wid < 0 || wid > 30000) wid = 0;
-  w_Wid = wid;
+  w_Wid = WidArg(wid);
 }
 
 void TJGdata::A_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
-  if (mode == 1) col = GetColorItems(col);
-  if (mjs < 0 || mjs > 10) {
-    mjs = CurMjs;
-    if (CurMjs == 0) {
-      mw = CurMjsW;
-      mh = CurMjsH;
-      md = CurMjsD;
-      col = CurMjsC;
-    }
-  }
+  MjsArgs(mjs, mw, mh, md, col, mode);
   w_MjsW = mw;
   w_MjsH = mh;
   w_MjsD = md;
@@ -144,31 +132,27 @@ void TJGdata::A_Mjs(int mjs, double mw, double mh, double md, int col, int mode)
 }
 
 void TJGdata::A_Mbs(int mbs) {
-  w_Mbs = (mbs < 0 || mbs > 8) ? 0 : mbs;
+  w_Mbs = MbsArg(mbs);
 }
 
 void TJGdata::A_Font(const std::u16string& fnt) {
-  if (fnt.empty() || fnt == u"<>")
-    w_Font = CurFont;
-  else
-    w_Font = fnt;
+  w_Font = FontArg(fnt);
 }
 
 void TJGdata::A_PCol(int col, int mode) {
-  if (mode == 1) col = GetColorItems(col);
+  col = ColorArg(col, mode);
   w_PtCol = col;
   aCol = GetColorDisp(col);
 }
 
 void TJGdata::A_SCol(int col) {
-  if (col < 0 || col > 0xFFFFFF) col = 0;
+  col = SColArg(col);
   w_SlCol = col;
   aSCol = col;
 }
 
 void TJGdata::A_SColRGB(int r, int g, int b) {
-  auto byte = [](int v) { return (v < 0 || v > 255) ? 0 : v; };
-  const int col = byte(r) + byte(g) * 256 + byte(b) * 65536;
+  const int col = SColRGBArg(r, g, b);
   w_SlCol = col;
   aSCol = col;
 }

@@ -272,7 +272,7 @@ void TJGdata::S_Lay(int lay) {
 }
 
 void TJGdata::S_Col(int col, int mode) {
-  if (mode == 1) col = GetColorItems(col);
+  col = ColorArg(col, mode);
   if (!w_FlgCol && col == w_Col) return;
   SendMem(WithInt(u"lc", col));
   w_Col = col;
@@ -281,7 +281,7 @@ void TJGdata::S_Col(int col, int mode) {
 }
 
 void TJGdata::S_Ltp(int ltp, int mode) {
-  if (mode == 1) ltp = GetLtypeItems(ltp);
+  ltp = LtypeArg(ltp, mode);
   if (!w_FlgLtp && ltp == w_Ltp) return;
   SendMem(WithInt(u"lt", ltp));
   w_Ltp = ltp;
@@ -291,8 +291,7 @@ void TJGdata::S_Ltp(int ltp, int mode) {
 void TJGdata::S_Wid(int wid) {
   // The host passed no width: it expects none back.
   if (!WidF) return;
-  if (wid == -1) wid = CurWid;
-  if (wid < 0 || wid > 30000) wid = 0;
+  wid = WidArg(wid);
   if (!w_FlgWid && wid == w_Wid) return;
   SendMem(WithInt(u"lw", wid));
   w_Wid = wid;
@@ -300,16 +299,7 @@ void TJGdata::S_Wid(int wid) {
 }
 
 void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode) {
-  if (mode == 1) col = GetColorItems(col);
-  if (mjs < 0 || mjs > 10) {
-    mjs = CurMjs;
-    if (CurMjs == 0) {
-      mw = CurMjsW;
-      mh = CurMjsH;
-      md = CurMjsD;
-      col = CurMjsC;
-    }
-  }
+  MjsArgs(mjs, mw, mh, md, col, mode);
   const bool sizeDiffers =
       mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
   if (!w_FlgMjs && mjs == w_Mjs && !sizeDiffers) return;
@@ -330,7 +320,7 @@ void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode)
 }
 
 void TJGdata::S_Mbs(int mbs) {
-  if (mbs < 0 || mbs > 8) mbs = 0;
+  mbs = MbsArg(mbs);
   if (!w_FlgMbs && mbs == w_Mbs) return;
   SendMem(WithInt(u"cc", mbs));
   w_Mbs = mbs;
@@ -338,7 +328,7 @@ void TJGdata::S_Mbs(int mbs) {
 }
 
 void TJGdata::S_Font(const std::u16string& fnt) {
-  const std::u16string& f = (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
+  const std::u16string& f = FontArg(fnt);
   if (!w_FlgFont && f == w_Font) return;
   std::u16string line;
   line.reserve(4 + f.size());
@@ -349,7 +339,7 @@ void TJGdata::S_Font(const std::u16string& fnt) {
 }
 
 void TJGdata::S_PCol(int col, int mode) {
-  if (mode == 1) col = GetColorItems(col);
+  col = ColorArg(col, mode);
   if (!w_FlgPCol && col == w_PtCol) return;
   SendMem(WithInt(u"pn", col));
   w_PtCol = col;
@@ -357,7 +347,7 @@ void TJGdata::S_PCol(int col, int mode) {
 }
 
 void TJGdata::S_SCol(int col) {
-  if (col < 0 || col > 16777215) col = 0;
+  col = SColArg(col);
   // Sent whenever the host's line colour is not known to be 10 already.
   if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && col == w_SlCol) return;
   SendMem(WithInt(u"lc10 ", col));
@@ -369,9 +359,8 @@ void TJGdata::S_SCol(int col) {
 }
 
 void TJGdata::S_SColRGB(int r, int g, int b) {
-  auto clamp = [](int c) { return (c < 0 || c > 255) ? 0 : c; };
   // The same "lc10 " line as S_SCol, with the same effect on the host's line colour.
-  S_SCol(clamp(r) + clamp(g) * 256 + clamp(b) * 65536);
+  S_SCol(SColRGBArg(r, g, b));
 }
 
 void TJGdata::S_Attr(int att) {
@@ -404,6 +393,56 @@ int TJGdata::GetLtypeItems(int ltp) {
   if (ltp <= 9) return ltp;
   if (ltp <= 18) return ltp + 1;
   return AddSaturated(ltp, 12);
+}
+
+// ---- Argument rules shared with the setters ---------------------------------------
+
+int TJGdata::ColorArg(int col, int mode) {
+  return mode == 1 ? GetColorItems(col) : col;
+}
+
+int TJGdata::LtypeArg(int ltp, int mode) {
+  return mode == 1 ? GetLtypeItems(ltp) : ltp;
+}
+
+// -1 the host's current width; anything outside 0..30000 none.
+int TJGdata::WidArg(int wid) const {
+  if (wid == -1) wid = CurWid;
+  return (wid < 0 || wid > 30000) ? 0 : wid;
+}
+
+// A kind outside 0..10 falls back to the host's current one, with its sizes and colour
+// when that is free size.
+void TJGdata::MjsArgs(int& mjs, double& mw, double& mh, double& md, int& col, int mode) {
+  col = ColorArg(col, mode);
+  if (mjs < 0 || mjs > 10) {
+    mjs = CurMjs;
+    if (CurMjs == 0) {
+      mw = CurMjsW;
+      mh = CurMjsH;
+      md = CurMjsD;
+      col = CurMjsC;
+    }
+  }
+}
+
+int TJGdata::MbsArg(int mbs) {
+  return (mbs < 0 || mbs > 8) ? 0 : mbs;
+}
+
+// No name, or "<>", means the host's current font.
+const std::u16string& TJGdata::FontArg(const std::u16string& fnt) const {
+  return (fnt.empty() || fnt == u"<>") ? CurFont : fnt;
+}
+
+int TJGdata::SColArg(int col) {
+  return (col < 0 || col > 0xFFFFFF) ? 0 : col;
+}
+
+// A component outside 0..255 counts as 0.
+int TJGdata::SColRGBArg(int r, int g, int b) {
+  auto byte = [](int c) { return (c < 0 || c > 255) ? 0 : c; };
+  return byte(r) + byte(g) * 256 + byte(b) * 65536;
 }
 
 // ---- Entity commands --------------------------------------------------------------
