@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "app/Unit1_headless.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
 
@@ -24,25 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using Platform::Testing::ScopedWriteFault;
 using Platform::Testing::WriteFault;
-
-class RecordingView : public IFormView {
- public:
-  void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
-  void SetFocus(ControlId) override {}
-  void Close() override { ++closes; }
-  void Repaint(ControlId) override {}
-  void MoveTo(int l, int t) override {
-    left = l;
-    top = t;
-  }
-  void GetPosition(int& l, int& t) override {
-    l = left;
-    t = top;
-  }
-  std::vector<std::u16string> messages;
-  int closes = 0;
-  int left = 0, top = 0;
-};
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -93,7 +75,7 @@ class SettingsFault : public ::testing::Test {
 
   // What the dialog shows at the next start: position, then width and spacing texts.
   std::vector<std::u16string> NextStart() {
-    RecordingView v;
+    THeadlessView v;
     TForm1 f(v, exe_.u16string());
     f.FormShow();
     std::vector<std::u16string> shown{MyFunc::IntToText(v.left), MyFunc::IntToText(v.top),
@@ -113,7 +95,7 @@ TEST_F(SettingsFault, FailedSaveDeletesTheOldFile) {
        {WriteFault::OpenFails, WriteFault::WriteFailsHalfway, WriteFault::RenameFails}) {
     SCOPED_TRACE(static_cast<int>(fault));
     WriteAll(dat_, kOldSettings);
-    RecordingView v;
+    THeadlessView v;
     TForm1 f(v, exe_.u16string());
     f.FormShow();
     ASSERT_EQ(f.Edit2.Text, u"2.5");
@@ -132,7 +114,7 @@ TEST_F(SettingsFault, FailedSaveDeletesTheOldFile) {
 // A disk that is full for real (files limited to 8 bytes): the write fails part-way.
 TEST_F(SettingsFault, FullDiskDeletesTheOldFile) {
   WriteAll(dat_, kOldSettings);
-  RecordingView v;
+  THeadlessView v;
   TForm1 f(v, exe_.u16string());
   f.FormShow();
   rlimit old{};
@@ -153,7 +135,7 @@ TEST_F(SettingsFault, FullDiskDeletesTheOldFile) {
 
 TEST_F(SettingsFault, FolderInPlaceOfTheFileIsLeftAlone) {
   fs::create_directory(dat_);
-  RecordingView v;
+  THeadlessView v;
   TForm1 f(v, exe_.u16string());
   f.FormShow();
   f.SaveDatFile();
@@ -167,7 +149,7 @@ TEST_F(SettingsFault, FolderInPlaceOfTheFileIsLeftAlone) {
 
 TEST_F(SettingsFault, MissingFolderCreatesNothing) {
   exe_ = dir_ / "gone" / "t572.exe";
-  RecordingView v;
+  THeadlessView v;
   TForm1 f(v, exe_.u16string());
   f.FormShow();
   f.SaveDatFile();
@@ -178,7 +160,7 @@ TEST_F(SettingsFault, MissingFolderCreatesNothing) {
 TEST_F(SettingsFault, ReadOnlyFolderKeepsTheOldFileWhole) {
   if (!PermissionsBite(dir_)) GTEST_SKIP() << "running as root: a read-only folder stops no write";
   WriteAll(dat_, kOldSettings);
-  RecordingView v;
+  THeadlessView v;
   TForm1 f(v, exe_.u16string());
   f.FormShow();
   f.Edit2.Text = u"7";
@@ -198,7 +180,7 @@ TEST_F(SettingsFault, ConfirmedRunWithFailingWritesLeavesNeitherFile) {
     SCOPED_TRACE(static_cast<int>(fault));
     WriteAll(dat_, kOldSettings);
     WriteAll(temp_, kExchange);
-    RecordingView v;
+    THeadlessView v;
     TForm1 f(v, exe_.u16string());
     f.FormShow();
     f.Button1Click();
@@ -213,7 +195,7 @@ TEST_F(SettingsFault, ConfirmedRunWithFailingWritesLeavesNeitherFile) {
   }
   // The same run without a fault writes both files whole.
   WriteAll(temp_, kExchange);
-  RecordingView v;
+  THeadlessView v;
   TForm1 f(v, exe_.u16string());
   f.FormShow();
   f.Button1Click();

@@ -10,12 +10,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/Unit1_headless.h"
 #include "util/platform.h"
 
 namespace Unit1 {
@@ -80,41 +80,10 @@ std::vector<std::string> FileLines(const fs::path& p) {
   return lines;
 }
 
-// A view that records what the form asks of it. Closing runs FormClose at once.
-class FakeView : public IFormView {
- public:
-  TForm1* form = nullptr;
-  std::vector<std::u16string> messages;
-  std::vector<ControlId> focus;
-  int closes = 0;
-  int left = 0, top = 0;
-  std::vector<std::u16string> labelPaints;  // LabelM's caption at each repaint
-  std::function<void()> onPaint;
-
-  void ShowMessage(const std::u16string& text) override { messages.push_back(text); }
-  void SetFocus(ControlId id) override { focus.push_back(id); }
-  void Close() override {
-    ++closes;
-    form->FormClose();
-  }
-  void Repaint(ControlId id) override {
-    if (id == ControlId::LabelM) labelPaints.push_back(form->LabelM.Caption);
-    if (onPaint) onPaint();
-  }
-  void MoveTo(int l, int t) override {
-    left = l;
-    top = t;
-  }
-  void GetPosition(int& l, int& t) override {
-    l = left;
-    t = top;
-  }
-};
-
 class DialogTest : public ::testing::Test {
  protected:
   fs::path dir;
-  FakeView view;
+  THeadlessView view;
   std::unique_ptr<TForm1> form;
 
   void SetUp() override {
@@ -185,7 +154,7 @@ TEST(DialogTexts, NoteHasTwentyFourLines) {
 }
 
 TEST(DialogTexts, CaptionsAndLayout) {
-  FakeView v;
+  THeadlessView v;
   TForm1 f(v, u"/x/t572.exe");
   EXPECT_EQ(U8(f.Props.Caption), "t572－円を結ぶ線の作図");
   EXPECT_EQ(f.Props.ClientWidth, 470);
