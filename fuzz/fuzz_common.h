@@ -29,14 +29,16 @@ namespace fuzz {
     if (!(cond)) ::fuzz::Fail(#cond, __FILE__, __LINE__); \
   } while (0)
 
-// A folder of our own under /dev/shm (else TMPDIR or /tmp), removed when the process ends. Each
-// process gets its own, so parallel fuzzing jobs never share files.
+// A folder of our own under T572_FUZZ_SCRATCH, else /dev/shm, TMPDIR or /tmp; removed when the
+// process ends normally. Each process gets its own, so parallel jobs never share files.
 inline const std::filesystem::path& ScratchDir() {
   static const std::filesystem::path dir = [] {
     // Memory-backed when there is one: every input is written to disk and read back.
+    // scripts/fuzz.sh names a folder of its own, which it removes after the run.
     const char* base = getenv("TMPDIR");
     std::string root = base && *base ? base : "/tmp";
     if (access("/dev/shm", W_OK) == 0) root = "/dev/shm";
+    if (const char* own = getenv("T572_FUZZ_SCRATCH"); own && *own) root = own;
     std::string tmpl = root + "/t572fuzz.XXXXXX";
     if (!mkdtemp(tmpl.data())) Fail("mkdtemp", __FILE__, __LINE__);
     std::filesystem::path p(tmpl);

@@ -20,6 +20,11 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
+# The targets write every input to a file; their scratch folders go when the run ends.
+T572_FUZZ_SCRATCH=$(mktemp -d /dev/shm/t572fuzz-run.XXXXXX 2>/dev/null || mktemp -d)
+export T572_FUZZ_SCRATCH
+trap 'rm -rf "$T572_FUZZ_SCRATCH"' EXIT
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
