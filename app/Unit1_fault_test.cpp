@@ -18,6 +18,7 @@
 #include "app/Unit1_headless.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
+#include "util/testing_files.h"
 
 namespace Unit1 {
 namespace {
@@ -26,31 +27,10 @@ namespace fs = std::filesystem;
 using Platform::Testing::ScopedWriteFault;
 using Platform::Testing::WriteFault;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::vector<std::string> Listing(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-bool PermissionsBite(const fs::path& dir) {
-  const fs::path probe = dir / "probe";
-  fs::create_directory(probe);
-  fs::permissions(probe, fs::perms::owner_read | fs::perms::owner_exec);
-  const bool bites = !std::ofstream(probe / "x").is_open();
-  fs::permissions(probe, fs::perms::owner_all);
-  fs::remove_all(probe);
-  return bites;
-}
+using TestFiles::Listing;
+using TestFiles::PermissionsBite;
+using TestFiles::ReadAll;
+using TestFiles::WriteAll;
 
 constexpr const char* kOldSettings =
     "\xEF\xBB\xBF"

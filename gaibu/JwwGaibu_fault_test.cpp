@@ -17,6 +17,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "util/platform.h"
+#include "util/testing_files.h"
 
 namespace JwwGaibu {
 namespace {
@@ -25,34 +26,10 @@ namespace fs = std::filesystem;
 using Platform::Testing::ScopedWriteFault;
 using Platform::Testing::WriteFault;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// Names in the folder, so that a stray temporary file shows up in a failure.
-std::vector<std::string> Listing(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// Whether this process can create files in a folder whose write permission is removed
-// (root can): then read-only cases prove nothing here.
-bool PermissionsBite(const fs::path& dir) {
-  const fs::path probe = dir / "probe";
-  fs::create_directory(probe);
-  fs::permissions(probe, fs::perms::owner_read | fs::perms::owner_exec);
-  const bool bites = !std::ofstream(probe / "x").is_open();
-  fs::permissions(probe, fs::perms::owner_all);
-  fs::remove_all(probe);
-  return bites;
-}
+using TestFiles::Listing;
+using TestFiles::PermissionsBite;
+using TestFiles::ReadAll;
+using TestFiles::WriteAll;
 
 // Files of this process can grow to at most the given size while the object lives: a write
 // beyond it fails as on a full disk (EFBIG), without any injected fault.

@@ -203,6 +203,12 @@ bool detail::VectorLines::Next(std::u16string& line) {
   return true;
 }
 
+bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16string>& lines,
+                         int count, bool utf8Bom) {
+  detail::VectorLines source(lines, count);
+  return WriteTextFileAtomic(path, source, utf8Bom);
+}
+
 bool detail::LineEncoder::Next(std::string& piece, size_t want) {
   piece.clear();
   if (done_) return false;

@@ -258,12 +258,6 @@ bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding
   return true;
 }
 
-bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16string>& lines,
-                         int count, bool utf8Bom) {
-  detail::VectorLines source(lines, count);
-  return WriteTextFileAtomic(path, source, utf8Bom);
-}
-
 bool WriteTextFileAtomic(const std::u16string& path, LineSource& lines, bool utf8Bom) {
   using Testing::WriteFault;
   if (path.empty()) return false;
