@@ -92,6 +92,8 @@ class AnsiWriter {
 
 // Appends text as UTF-8; unpaired surrogates become U+FFFD.
 void AppendUtf8(std::string& out, std::u16string_view text);
+// Copies the run of ASCII code units of text from i on to out; returns where it stopped.
+size_t AppendAsciiRun(std::string& out, std::u16string_view text, size_t i);
 
 // Encodes the lines of a source as EncodeLines does, a piece at a time.
 class LineEncoder {

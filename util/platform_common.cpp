@@ -203,6 +203,15 @@ bool detail::VectorLines::Next(std::u16string& line) {
   return true;
 }
 
+size_t detail::AppendAsciiRun(std::string& out, std::u16string_view text, size_t i) {
+  size_t j = i;
+  while (j < text.size() && text[j] < 0x80) ++j;
+  const size_t start = out.size();
+  out.resize(start + (j - i));
+  for (size_t k = i; k < j; ++k) out[start + k - i] = static_cast<char>(text[k]);
+  return j;
+}
+
 bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16string>& lines,
                          int count, bool utf8Bom) {
   detail::VectorLines source(lines, count);

@@ -159,15 +159,9 @@ void detail::AnsiWriter::Append(std::string& out, std::u16string_view text) {
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
-    size_t j = i;
-    while (j < n && text[j] < 0x80) ++j;
-    if (j > i) {
-      const size_t start = out.size();
-      out.resize(start + (j - i));
-      for (size_t k = i; k < j; ++k) out[start + k - i] = static_cast<char>(text[k]);
-      i = j;
-    }
+    i = AppendAsciiRun(out, text, i);
     if (i >= n) break;
+    size_t j = i;
     while (j < n && text[j] >= 0x80) ++j;
     if (!to_) {
       iconv_t a = iconv_open(kAnsiCharset, kUtf16Native);
