@@ -10,6 +10,7 @@
 #   T572_JWHOST         path of an existing jwhost (skips building it)
 #   T572_E2E_BUDGET         seconds for the whole run (default 420)
 #   T572_E2E_KEEP           1: keep the work folder for inspection
+#   T572_E2E_ONLY           run only the tests whose function names match (t_layout|t_keyboard)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -164,6 +165,7 @@ unchanged() {  # both files as the host left them, byte for byte
 run_case() {
   CASE=$1
   shift
+  if [ -n "${T572_E2E_ONLY:-}" ] && ! [[ "$1" =~ ^(${T572_E2E_ONLY})$ ]]; then return; fi
   CASE_FAILS=0
   echo "  $CASE"
   if ((SECONDS - START > BUDGET)); then
@@ -466,17 +468,43 @@ t_keyboard() {
   expect_same_file "answer as the dialog logic writes it" "$DIR/JWC_TEMP.TXT" "$EXPECTED"
 }
 
+# Through t572.bat as the host runs it: Wine's command interpreter, in a folder whose names
+# hold blanks and Japanese, started from the batch file's folder (#cd) and from another
+# current folder. The exchange file is Shift-JIS with Japanese layer names and a drawing
+# path whose ソ ends in the byte 0x5C, the byte of a backslash.
 t_batch_file() {
-  new_folder batch "$THREE"
-  cp "$ROOT/app/win32/t572.bat" "$DIR/t572.bat"
-  pushd "$DIR" >/dev/null || return
-  wine_run_bg PID cmd /c t572.bat
-  popd >/dev/null || return
-  drive wait-dialog 40 key ENTER wait-gone 10 || { bad "t572.bat did not start the dialog"; return; }
-  wait_exit 20
-  expect_eq "batch file ended" "$EXIT_RC" 0
-  expected_answer batch "$THREE"
-  expect_same_file "answer through t572.bat" "$DIR/JWC_TEMP.TXT" "$EXPECTED"
+  local rel='Jw_cad 外部変形/t572 テスト' win='C:\Jw_cad 外部変形\t572 テスト\t572.bat'
+  DIR=$WINEPREFIX/drive_c/$rel
+  mkdir -p "$DIR" || { bad "cannot make $DIR"; return; }
+  local input=$FIX/japanese.txt
+  printf '%s\r\n' 'file=C:\jww\ソフト\配管.jww' 'hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1' \
+    'lgn配管' 'lg0 2' 'lynソフト' 'ly2 2' 'lc2' 'lt1' 'lw25' 'ci 0 0 5' 'ci 20 0 5' \
+    'ci 20 30 5' | iconv -f UTF-8 -t SHIFT_JIS >"$input"
+  expect_eq "fixture holds ソ as 83 5C" "$(od -An -tx1 "$input" | tr -d ' \n' | grep -c 835c)" 1
+  expected_answer batch "$input" --wid 35
+  local cwd
+  for cwd in "$DIR" "$WORK"; do
+    cp "$EXE" "$DIR/t572.exe"
+    cp "$ROOT/app/win32/t572.bat" "$DIR/t572.bat"
+    cp "$input" "$DIR/JWC_TEMP.TXT"
+    rm -f "$DIR/t572.dat"
+    pushd "$cwd" >/dev/null || return
+    wine_run_bg PID cmd /c "$win"
+    popd >/dev/null || return
+    local where="from the batch file's folder"
+    [ "$cwd" = "$WORK" ] && where="from another current folder"
+    if ! drive wait-dialog 40 settext Edit1 35 click Button1 wait-gone 10; then
+      bad "$where: t572.bat did not start the dialog"
+      stop_program
+      continue
+    fi
+    wait_exit 20
+    expect_eq "$where: batch file ended" "$EXIT_RC" 0
+    expect_same_file "$where: answer through t572.bat" "$DIR/JWC_TEMP.TXT" "$EXPECTED"
+    expect_line "$where: on the current layer" "$(tr -d '\r' <"$DIR/JWC_TEMP.TXT")" "ly2"
+    expect_line "$where: with the width typed" "$(tr -d '\r' <"$DIR/JWC_TEMP.TXT")" "lw35"
+    expect_eq "$where: settings file beside the program" "$(test -f "$DIR/t572.dat" && echo yes)" yes
+  done
 }
 
 echo "e2e-wine: tests (log: $LOG)"
@@ -494,7 +522,7 @@ run_case "position remembered across starts" t_position_remembered
 run_case "a stored position off every screen" t_offscreen_position
 run_case "UTF-8 file in paper units, started from elsewhere" t_utf8_paper_units
 run_case "keyboard: access key, Enter in the note" t_keyboard
-run_case "started through t572.bat" t_batch_file
+run_case "through t572.bat in a Japanese folder, from two current folders" t_batch_file
 
 echo "e2e-wine: $((SECONDS - START)) s"
 if ((FAIL > 0)); then

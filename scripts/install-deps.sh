@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64  # t572.exe
   wine64 fonts-wine xvfb xdotool imagemagick fonts-ipafont-gothic  # running t572.exe on Linux
   zip clang libclang-rt-14-dev                                # release zip, fuzzing and sanitizers
+  locales                                    # ja_JP.UTF-8 for the Wine tests in Japanese folders
 )
 
 missing=()

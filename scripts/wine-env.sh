@@ -16,8 +16,33 @@ WINE_ENV_XVFB_PID=""
 WINE_ENV_PREFIX=""
 WINE_ENV_PIDS=()
 # Japanese Windows: the ANSI code page is 932 (Shift-JIS), as on the host's systems. Wine
-# takes this from the variables alone; no Linux locale of that name is needed.
+# takes the code page from these variables; it converts file names and command lines
+# through the Linux locale, so Japanese folder names need a real ja_JP.UTF-8 locale
+# (wine_env_locale).
 WINE_ENV_LOCALE="LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8"
+WINE_ENV_LOCALE_DIR=${T572_LOCALE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/locale}
+
+# wine_env_locale: makes ja_JP.UTF-8 usable. When the system lacks it, it is compiled once
+# with localedef from Debian's locale sources (package locales) into the build folder,
+# and LOCPATH points there.
+wine_env_locale() {
+  if [ "$(LC_ALL=ja_JP.UTF-8 locale charmap 2>/dev/null)" = UTF-8 ] &&
+    [ -z "$(LC_ALL=ja_JP.UTF-8 locale 2>&1 >/dev/null)" ]; then
+    return 0
+  fi
+  local dir=$WINE_ENV_LOCALE_DIR
+  if [ ! -f "$dir/ja_JP.UTF-8/LC_CTYPE" ]; then
+    mkdir -p "$dir" || return 1
+    # localedef warns about the source's minor faults yet writes the locale; its exit
+    # status says only whether warnings were given.
+    timeout 120 localedef -i ja_JP -f UTF-8 "$dir/ja_JP.UTF-8" >/dev/null 2>&1
+    [ -f "$dir/ja_JP.UTF-8/LC_CTYPE" ] ||
+      { echo "wine-env: cannot build ja_JP.UTF-8 (package locales missing?)" >&2; return 1; }
+  fi
+  export LOCPATH=$dir
+  [ "$(LC_ALL=ja_JP.UTF-8 locale charmap 2>/dev/null)" = UTF-8 ] ||
+    { echo "wine-env: ja_JP.UTF-8 in $dir is not usable" >&2; return 1; }
+}
 
 _wine_env_free_display() {
   local n
@@ -63,6 +88,7 @@ wine_env_start() {
     [ -n "$WINE_ENV_XVFB_PID" ] || { echo "wine-env: Xvfb did not start" >&2; return 1; }
   fi
 
+  wine_env_locale || return 1
   WINE_ENV_PREFIX=$(mktemp -d /tmp/t572-wineprefix.XXXXXX)
   export WINEPREFIX="$WINE_ENV_PREFIX"
   export WINEARCH=win64

@@ -4,5 +4,6 @@ REM #jww
 REM #cd
 REM #h1
 REM #hc ü‚ÅŒ‹‚Ô‰~E‰~ŒÊ‚ðAŒ‹‚Ô‡‚É‘I‘ð‚µ‚Ä‰º‚³‚¢
+REM #zw
 REM #e
-t572.exe
+"%~dp0t572.exe"

@@ -1,8 +1,10 @@
 // jwhost: a stand-in for the host CAD, for trying a transform without it.
 //
-//   jwhost render <exchange-file> [answer-file] -o <out.svg> [--title TEXT] [--width PX]
-//   jwhost run <folder> [--input FILE] [--col N] [--ltp N] [--wid N] [--one | --two]
-//              [--dst X] [--cancel]
+//   jwhost render <exchange-file> [answer-file] -o <out.svg> [--bat FILE] [--title TEXT]
+//                 [--width PX]
+//   jwhost run <folder> [--bat FILE] [--input FILE] [--col N] [--ltp N] [--wid N]
+//              [--one | --two] [--dst X] [--cancel]
+//   jwhost check <batch-file>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -10,11 +12,15 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <random>
+
 #include "gaibu/JwwGaibu.h"
+#include "tools/jwhost/jwhost_bat.h"
 #include "tools/jwhost/jwhost_run.h"
 #include "tools/jwhost/jwhost_svg.h"
 #include "util/platform.h"
@@ -23,24 +29,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUsage = 2, kFailed = 1, kRefused = 3;
+constexpr int kUsage = 2, kFailed = 1, kRefused = 3, kBatFault = 4;
 
 const char kHelp[] =
     "usage:\n"
-    "  jwhost render <exchange-file> [answer-file] -o <out.svg> [--title TEXT] [--width PX]\n"
+    "  jwhost render <exchange-file> [answer-file] -o <out.svg> [--bat FILE] [--title TEXT]\n"
+    "                [--width PX]\n"
     "      Draws what the host passed (thin, in the host's colours, with the selection\n"
     "      order and the indicated points) and, given the transform's answer, what the\n"
     "      host would draw from it (thick, on an orange halo). \"-o -\" writes to stdout.\n"
-    "  jwhost run <folder> [--input FILE] [--col N] [--ltp N] [--wid N] [--one | --two]\n"
-    "             [--dst X] [--cancel]\n"
+    "  jwhost run <folder> [--bat FILE] [--input FILE] [--col N] [--ltp N] [--wid N]\n"
+    "             [--one | --two] [--dst X] [--cancel]\n"
     "      Runs the t572 dialog headless on <folder>/JWC_TEMP.TXT (copied there first from\n"
     "      --input), enters the given values (others as the dialog shows them, from\n"
     "      <folder>/t572.dat) and presses OK (or Cancel). The answer replaces JWC_TEMP.TXT.\n"
     "      --col: line-colour list index 0..265 (0 = the host's current colour)\n"
     "      --ltp: line-type list index 0..50 (0 = the host's current line type)\n"
     "      --wid: width in 1/100 mm; --dst: spacing of two lines in paper mm\n"
+    "  --bat FILE (render, run): plays the host's side of the batch file. The exchange file\n"
+    "      given is taken as the full file (every section present); the host writes only\n"
+    "      what the batch file's directives ask for (\"hq\" first) and applies only what\n"
+    "      they allow of the answer (a width command only with #zw). run also checks that\n"
+    "      the width given with --wid reaches the drawing.\n"
+    "  jwhost check <batch-file>\n"
+    "      Lists the directives the host reads and what it would misread.\n"
     "exit status: 0 done, 1 a file could not be read or written, 2 bad arguments,\n"
-    "             3 the dialog refused the input (message on stderr)\n";
+    "             3 the dialog refused the input (message on stderr),\n"
+    "             4 the batch file would be misread, or the host loses part of the answer\n";
 
 int Usage(const std::string& why) {
   std::cerr << "jwhost: " << why << "\n" << kHelp;
@@ -69,6 +84,52 @@ std::optional<double> ParseNumber(const std::string& s) {
   return v;
 }
 
+bool ReadFileBytes(const std::string& path, std::string& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f || !fs::is_regular_file(path)) {
+    std::cerr << "jwhost: cannot read " << path << "\n";
+    return false;
+  }
+  std::ostringstream s;
+  s << f.rdbuf();
+  out = s.str();
+  return true;
+}
+
+bool ReadBatFile(const std::string& path, jwhost::BatFile& bat) {
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return false;
+  bat = jwhost::ReadBat(bytes);
+  for (const auto& w : bat.warnings) std::cerr << "jwhost: " << path << ": " << w << "\n";
+  return true;
+}
+
+// An exchange file given as text (what the host writes, or what it applies) read into g.
+bool ReadExchangeText(const std::string& text, const std::string& name, JwwGaibu::TJGdata& g) {
+  const fs::path tmp =
+      fs::temp_directory_path() / ("jwhost-" + std::to_string(std::random_device{}()) + "-" + name);
+  std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+  f << text;
+  f.close();
+  const bool ok = f && g.OpenTempFile(U16(tmp.string()));
+  std::error_code ec;
+  fs::remove(tmp, ec);
+  if (!ok) std::cerr << "jwhost: cannot read back " << name << "\n";
+  return ok;
+}
+
+int Check(const std::vector<std::string>& args) {
+  if (args.size() != 1) return Usage("check takes one batch file");
+  jwhost::BatFile bat;
+  if (!ReadBatFile(args[0], bat)) return kFailed;
+  std::cout << "directives:";
+  for (const auto& d : bat.directives) std::cout << " " << d;
+  std::cout << "\n";
+  if (!bat.warnings.empty()) return kBatFault;
+  std::cout << "the host reads it as written\n";
+  return 0;
+}
+
 bool ReadExchange(const std::string& path, JwwGaibu::TJGdata& g) {
   if (!fs::is_regular_file(path)) {
     std::cerr << "jwhost: no such file: " << path << "\n";
@@ -84,6 +145,7 @@ bool ReadExchange(const std::string& path, JwwGaibu::TJGdata& g) {
 int Render(const std::vector<std::string>& args) {
   std::vector<std::string> files;
   std::string out;
+  std::optional<std::string> batPath;
   jwhost::RenderOptions opt;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -91,6 +153,9 @@ int Render(const std::vector<std::string>& args) {
     if (a == "-o" || a == "--output") {
       if (!hasValue) return Usage(a + " needs a file name");
       out = args[++i];
+    } else if (a == "--bat") {
+      if (!hasValue) return Usage("--bat needs a batch file");
+      batPath = args[++i];
     } else if (a == "--title") {
       if (!hasValue) return Usage("--title needs a text");
       opt.title = args[++i];
@@ -111,16 +176,48 @@ int Render(const std::vector<std::string>& args) {
   if (out.empty()) return Usage("render needs -o <out.svg>");
 
   JwwGaibu::TJGdata passed;
-  if (!ReadExchange(files[0], passed)) return kFailed;
   std::optional<JwwGaibu::TJGdata> answer;
-  if (files.size() == 2) {
-    answer.emplace();
-    if (!ReadExchange(files[1], *answer)) return kFailed;
+  int status = 0;
+  if (batPath) {
+    jwhost::BatFile bat;
+    std::string full, error;
+    if (!ReadBatFile(*batPath, bat) || !ReadFileBytes(files[0], full)) return kFailed;
+    if (!bat.warnings.empty()) status = kBatFault;
+    std::vector<std::string> notes;
+    const std::string host = jwhost::HostExchange(full, bat, notes, error);
+    if (!error.empty()) {
+      std::cerr << "jwhost: " << error << "\n";
+      return kFailed;
+    }
+    for (const auto& n : notes) std::cerr << "jwhost: host: " << n << "\n";
+    if (!ReadExchangeText(host, "passed.txt", passed)) return kFailed;
+    if (files.size() == 2) {
+      std::string reply;
+      if (!ReadFileBytes(files[1], reply)) return kFailed;
+      int hostWidth = 0;
+      const bool hasWidth = jwhost::FirstWidth(full, hostWidth);
+      notes.clear();
+      const std::string applied = jwhost::HostAnswer(reply, bat, hostWidth, hasWidth, notes);
+      for (const auto& n : notes) {
+        std::cerr << "jwhost: host: " << n << "\n";
+        if (n.rfind("the host ignores", 0) == 0) status = kBatFault;
+      }
+      if (!applied.empty()) {
+        answer.emplace();
+        if (!ReadExchangeText(applied, "answer.txt", *answer)) return kFailed;
+      }
+    }
+  } else {
+    if (!ReadExchange(files[0], passed)) return kFailed;
+    if (files.size() == 2) {
+      answer.emplace();
+      if (!ReadExchange(files[1], *answer)) return kFailed;
+    }
   }
   const std::string svg = jwhost::RenderSvg(passed, answer ? &*answer : nullptr, opt);
   if (out == "-") {
     std::cout << svg;
-    return std::cout ? 0 : kFailed;
+    return std::cout ? status : kFailed;
   }
   std::ofstream f(out, std::ios::binary | std::ios::trunc);
   f << svg;
@@ -129,11 +226,34 @@ int Render(const std::vector<std::string>& args) {
     std::cerr << "jwhost: cannot write " << out << "\n";
     return kFailed;
   }
-  return 0;
+  return status;
+}
+
+// The run as the host carries it out through a batch file; the full exchange file is
+// --input, or the folder's JWC_TEMP.TXT.
+int RunBat(const std::string& folder, const std::optional<std::string>& input,
+           const std::string& batPath, const jwhost::DialogInput& in) {
+  jwhost::BatFile bat;
+  std::string batBytes, full;
+  if (!ReadFileBytes(batPath, batBytes)) return kFailed;
+  bat = jwhost::ReadBat(batBytes);
+  const std::string fullPath = input ? *input : (fs::path(folder) / "JWC_TEMP.TXT").string();
+  if (!ReadFileBytes(fullPath, full)) return kFailed;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!fs::is_directory(folder)) {
+    std::cerr << "jwhost: no such folder: " << folder << "\n";
+    return kFailed;
+  }
+  const jwhost::HostRun r = jwhost::RunThroughBat(folder, full, bat, in);
+  for (const auto& line : r.report) std::cout << line << "\n";
+  for (const auto& p : r.problems) std::cerr << "jwhost: " << p << "\n";
+  if (r.status == 0) std::cout << "answer in " << (fs::path(folder) / "JWC_TEMP.TXT").string() << "\n";
+  return r.status;
 }
 
 int Run(const std::vector<std::string>& args) {
-  std::optional<std::string> folder, input;
+  std::optional<std::string> folder, input, batPath;
   jwhost::DialogInput in;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -162,6 +282,9 @@ int Run(const std::vector<std::string>& args) {
     } else if (a == "--input") {
       if (!hasValue) return Usage("--input needs an exchange file");
       input = args[++i];
+    } else if (a == "--bat") {
+      if (!hasValue) return Usage("--bat needs a batch file");
+      batPath = args[++i];
     } else if (a.size() > 1 && a[0] == '-') {
       return Usage("unknown option " + a);
     } else if (!folder) {
@@ -171,6 +294,7 @@ int Run(const std::vector<std::string>& args) {
     }
   }
   if (!folder) return Usage("run needs a folder");
+  if (batPath) return RunBat(*folder, input, *batPath, in);
   std::error_code ec;
   if (input) {
     fs::create_directories(*folder, ec);
@@ -223,5 +347,6 @@ int main(int argc, char** argv) {
   }
   if (cmd == "render") return Render(args);
   if (cmd == "run") return Run(args);
+  if (cmd == "check") return Check(args);
   return Usage("unknown command " + cmd);
 }

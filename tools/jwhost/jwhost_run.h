@@ -1,9 +1,13 @@
 // jwhost: running the transform's dialog headless, as the host would start it.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "tools/jwhost/jwhost_bat.h"
 
 namespace jwhost {
 
@@ -28,5 +32,17 @@ struct DialogOutcome {
 // and the settings file lie beside it), enters the input, presses OK or Cancel, and
 // closes it. A refused OK is followed by closing the window, which writes nothing.
 DialogOutcome RunDialog(const std::u16string& exePath, const DialogInput& input);
+
+// One transform run as the host carries it out through a batch file: the host's
+// JWC_TEMP.TXT from the full exchange file, the dialog, and what the host takes from the
+// answer.
+struct HostRun {
+  int status = 0;  // 0 done, 1 a file could not be read or written, 3 the dialog refused,
+                   // 4 the batch file would be misread or loses part of the answer
+  std::vector<std::string> report;    // what the host did
+  std::vector<std::string> problems;  // what went wrong, each on its own line
+};
+HostRun RunThroughBat(const std::filesystem::path& folder, std::string_view full,
+                      const BatFile& bat, const DialogInput& input);
 
 }  // namespace jwhost

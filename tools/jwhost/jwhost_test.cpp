@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
+#include "tools/jwhost/jwhost_bat.h"
 #include "tools/jwhost/jwhost_run.h"
 #include "tools/jwhost/jwhost_svg.h"
 #include "util/platform.h"
@@ -240,5 +241,227 @@ TEST_F(RunDialogTest, UnsetValuesComeFromTheSettingsFile) {
   EXPECT_EQ(answer.CurCol, 3);
   EXPECT_EQ(answer.EntLineN, 2);  // two lines, as stored
 }
+
+// ---- The host's side of the batch file --------------------------------------------------
+
+namespace batfile {
+
+std::string Crlf(std::initializer_list<std::string_view> lines) {
+  std::string s;
+  for (const auto l : lines) (s += l) += "\r\n";
+  return s;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A well-formed batch file; the cases below spoil one thing at a time.
+const std::string kGood = Crlf({"@REM memo", "@echo off", "REM #jww", "REM #cd", "REM #h1",
+                                "REM #hc \x89\x7E\x82\xF0\x91\x49\x91\xF0", "REM #zw", "REM #e",
+                                "\"%~dp0t572.exe\""});
+
+TEST(ReadBat, ReportsWhatTheHostWouldMisread) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* warning;  // a part of the one warning expected; nullptr for none
+  } cases[] = {
+      {"well formed", kGood, nullptr},
+      {"lower-case rem", Crlf({"rem #jww", "rem #cd", "rem #e", "\"%~dp0a.exe\""}), nullptr},
+      {"no #jww", Crlf({"REM #cd", "REM #e"}), "no #jww"},
+      {"no #e", Crlf({"REM #jww", "REM #cd"}), "no #e"},
+      {"# past the tenth byte", Crlf({"REM #jww", "REM       #zw", "REM #e"}),
+       "line 2: \"#zw\" starts at byte 11"},
+      {"# on the tenth byte is read", Crlf({"REM #jww", "REM      #zw", "REM #e"}), nullptr},
+      {"#hc away from #h1", Crlf({"REM #jww", "REM #h1", "REM #zw", "REM #hc x", "REM #e"}),
+       "line 4: #hc is not on the line right after"},
+      {"#hc without selection", Crlf({"REM #jww", "REM #hc x", "REM #e"}), "#hc is not"},
+      {"not Shift-JIS", Crlf({"@REM \xFF memo", "REM #jww", "REM #e"}), "line 1: not Shift-JIS"},
+      {"UTF-8 text", Crlf({"@REM \xE5\x86\x86\xE3\x82\x92\xE7\xB5\x90\xE3\x81\xB6", "REM #jww", "REM #e"}),
+       "line 1: not Shift-JIS"},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + Crlf({"REM #jww", "REM #e"}), "byte-order mark"},
+      {"LF line ends", "REM #jww\r\nREM #cd\nREM #e\n", "line 2: ends in LF alone (2 such lines)"},
+      {"bare program name", Crlf({"REM #jww", "REM #e", "t572.exe"}), "line 3: starts t572.exe by bare name"},
+      {"start without /w", Crlf({"REM #jww", "REM #e", "start \"\" \"%~dp0a.exe\""}), "without /w"},
+      {"start /w waits", Crlf({"REM #jww", "REM #e", "start /w \"\" \"%~dp0a.exe\""}), nullptr},
+      {"directive after #e", Crlf({"REM #jww", "REM #e", "REM #zw"}), "after #e is not read"},
+      {"unknown directive", Crlf({"REM #jww", "REM #zq", "REM #e"}), "\"#zq\" is no directive"},
+  };
+  for (const auto& c : cases) {
+    const jwhost::BatFile bat = jwhost::ReadBat(c.bytes);
+    if (c.warning == nullptr) {
+      EXPECT_THAT(bat.warnings, ::testing::IsEmpty()) << c.what;
+    } else {
+      EXPECT_THAT(bat.warnings, ::testing::ElementsAre(::testing::HasSubstr(c.warning))) << c.what;
+    }
+  }
+}
+
+TEST(ReadBat, TakesTheDirectivesUpToE) {
+  const auto bat = jwhost::ReadBat(
+      Crlf({"REM #jww", "rem #cd", "REM #h1", "REM #zw", "REM #3ln", "REM #5#", "REM #g1",
+            "REM #e", "REM #gn"}));
+  EXPECT_TRUE(bat.jww && bat.cd && bat.zw && bat.allGroups && bat.end);
+  EXPECT_FALSE(bat.gn);  // after #e
+  EXPECT_EQ(bat.selection, 1);
+  EXPECT_THAT(bat.points, ::testing::ElementsAre(1, 2, 3, 4, 5));
+  const auto off = jwhost::ReadBat(Crlf({"REM #jww", "REM       #zw", "REM #e"}));
+  EXPECT_FALSE(off.zw);  // the '#' lies too far to the right
+}
+
+// Every section the host can write; the current layer group is 0, one circle lies in 1.
+const std::string kFull = Crlf({"file=C:\\jww\\a b.jww", "hk 0",
+                                "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "hzs 420 297",
+                                "lgn\x95\xC7", "lg0 2", "lyn\x83\x5C\x83\x74\x83\x67", "ly2 2",
+                                "lc2", "lt1", "lw25", "hp1 10 20", "hp2 30 40", "hhp1", "z1",
+                                "cc3", "ci 0 0 5", "lg1", "ci 9 9 9", "lg0", "ci 20 0 5"});
+
+TEST(HostExchange, WritesOnlyWhatTheDirectivesAskFor) {
+  const std::string head = "hq\r\nhk 0\r\nhs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n";
+  const struct {
+    const char* directives;
+    std::string expected;
+  } cases[] = {
+      {"", head + Crlf({"lg0", "ly2", "lc2", "lt1", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
+      {"#zw", head + Crlf({"lg0", "ly2", "lc2", "lt1", "lw25", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
+      {"#gn", head + Crlf({"lgn\x95\xC7", "lg0 2", "lyn\x83\x5C\x83\x74\x83\x67", "ly2 2", "lc2",
+                           "lt1", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
+      {"#1", head + Crlf({"lg0", "ly2", "lc2", "lt1", "hp1 10 20", "hhp1", "ci 0 0 5", "lg1",
+                          "lg0", "ci 20 0 5"})},
+      {"#2#", head + Crlf({"lg0", "ly2", "lc2", "lt1", "hp1 10 20", "hp2 30 40", "hhp1",
+                           "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
+      {"#g1", head + Crlf({"lg0", "ly2", "lc2", "lt1", "ci 0 0 5", "lg1", "ci 9 9 9", "lg0",
+                           "ci 20 0 5"})},
+      {"#hf", "hq\r\nfile=C:\\jww\\a b.jww\r\n" + head.substr(4) +
+                  Crlf({"lg0", "ly2", "lc2", "lt1", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
+      {"#zs", head + Crlf({"hzs 420 297", "lg0", "ly2", "lc2", "lt1", "ci 0 0 5", "lg1", "lg0",
+                           "ci 20 0 5"})},
+      {"#zz", head + Crlf({"lg0", "ly2", "lc2", "lt1", "z1", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
+      {"#zc", head + Crlf({"lg0", "ly2", "lc2", "lt1", "cc3", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
+  };
+  for (const auto& c : cases) {
+    std::string bat = "REM #jww\r\nREM #cd\r\n";
+    if (*c.directives) bat += std::string("REM ") + c.directives + "\r\n";
+    bat += "REM #e\r\n";
+    std::vector<std::string> notes;
+    std::string error;
+    const std::string out = jwhost::HostExchange(kFull, jwhost::ReadBat(bat), notes, error);
+    EXPECT_EQ(error, "") << c.directives;
+    EXPECT_EQ(out, c.expected) << c.directives;
+  }
+}
+
+TEST(HostExchange, PaperUnitsOnlyWhenBothSidesAgree) {
+  const std::string paper = Crlf({"bz", "lg0", "ci 0 0 5"});
+  const struct {
+    const char* bat;
+    std::string full;
+    bool refused;
+  } cases[] = {
+      {"REM #bz\r\nREM #e\r\n", paper, false},
+      {"REM #e\r\n", paper, true},
+      {"REM #bz\r\nREM #e\r\n", Crlf({"lg0", "ci 0 0 5"}), true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> notes;
+    std::string error;
+    const std::string out = jwhost::HostExchange(c.full, jwhost::ReadBat(c.bat), notes, error);
+    EXPECT_EQ(!error.empty(), c.refused) << c.bat << error;
+    EXPECT_EQ(out.empty(), c.refused) << c.bat;
+  }
+}
+
+TEST(HostAnswer, AppliesWidthCommandsOnlyWithZw) {
+  const struct {
+    const char* bat;
+    std::string answer;
+    std::string applied;
+    int ignored;  // notes about commands the host ignores
+  } cases[] = {
+      {"REM #zw\r\n", Crlf({"lg0", "lw35", "0 0 1 1"}), Crlf({"lw25", "lg0", "lw35", "0 0 1 1"}), 0},
+      {"", Crlf({"lg0", "lw35", "0 0 1 1"}), Crlf({"lw25", "lg0", "0 0 1 1"}), 1},
+      {"", "\xEF\xBB\xBF" + Crlf({"bz", "0 0 1 1"}), "\xEF\xBB\xBF" + Crlf({"lw25", "bz", "0 0 1 1"}), 0},
+      {"REM #zw\r\n", Crlf({"hq", "ci 0 0 5"}), "", 0},  // untouched: nothing is drawn
+      {"REM #zw\r\n", "", "", 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> notes;
+    const auto bat = jwhost::ReadBat(std::string("REM #jww\r\n") + c.bat + "REM #e\r\n");
+    EXPECT_EQ(jwhost::HostAnswer(c.answer, bat, 25, true, notes), c.applied) << c.answer;
+    const auto n = std::count_if(notes.begin(), notes.end(), [](const std::string& s) {
+      return s.find("ignores \"lw35\"") != std::string::npos;
+    });
+    EXPECT_EQ(n, c.ignored) << c.answer;
+  }
+}
+
+// The dialog run through a batch file, with the host's width 25 and two circles.
+class RunThroughBatTest : public RunDialogTest {
+ protected:
+  const std::string full = Crlf({"hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "lg0", "ly0", "lc1",
+                                 "lt1", "lw25", "ci 0 0 5", "ci 20 0 5"});
+  static std::string Shipped() { return ReadAll(T572_BAT_FILE); }
+  static std::string Without(std::string bat, const std::string& line) {
+    const auto at = bat.find(line + "\r\n");
+    if (at != std::string::npos) bat.erase(at, line.size() + 2);
+    return bat;
+  }
+};
+
+TEST_F(RunThroughBatTest, ShippedBatchFilePassesItsOwnCheck) {
+  const auto bat = jwhost::ReadBat(Shipped());
+  EXPECT_THAT(bat.warnings, ::testing::IsEmpty());
+  EXPECT_TRUE(bat.jww && bat.cd && bat.zw && bat.end);
+  EXPECT_EQ(bat.selection, 1);
+}
+
+TEST_F(RunThroughBatTest, WidthReachesTheDrawingOnlyThroughZw) {
+  const struct {
+    const char* what;
+    std::string bat;
+    const char* wid;
+    int status;
+    int drawnWidth;
+    const char* problem;  // part of a problem reported; nullptr for none
+  } cases[] = {
+      {"shipped", Shipped(), "35", 0, 35, nullptr},
+      {"shipped, the host's own width", Shipped(), "-1", 0, 25, nullptr},
+      {"shipped, width 0", Shipped(), "0", 0, 0, nullptr},
+      {"no #zw", Without(Shipped(), "REM #zw"), "35", 4, 25, "does not reach the drawing"},
+      {"no #cd", Without(Shipped(), "REM #cd"), "35", 4, -1, "no #cd"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(dir / "JWC_TEMP.TXT");
+    fs::remove(dir / "t572.dat");
+    jwhost::DialogInput in;
+    in.wid = Platform::Utf8ToUtf16(c.wid);
+    const auto r = jwhost::RunThroughBat(dir, full, jwhost::ReadBat(c.bat), in);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    if (c.problem == nullptr) {
+      EXPECT_THAT(r.problems, ::testing::IsEmpty()) << c.what;
+    } else {
+      EXPECT_THAT(r.problems, ::testing::Contains(::testing::HasSubstr(c.problem))) << c.what;
+    }
+    if (c.drawnWidth < 0) {
+      EXPECT_FALSE(fs::exists(dir / "JWC_TEMP.TXT")) << c.what;  // the host wrote elsewhere
+      continue;
+    }
+    // What the program wrote, applied as the host does, gives lines of the expected width.
+    std::vector<std::string> notes;
+    const std::string applied = jwhost::HostAnswer(ReadAll(dir / "JWC_TEMP.TXT"),
+                                                   jwhost::ReadBat(c.bat), 25, true, notes);
+    std::ofstream(dir / "drawn.txt", std::ios::binary) << applied;
+    JwwGaibu::TJGdata drawn;
+    ASSERT_TRUE(drawn.OpenTempFile(Platform::Utf8ToUtf16((dir / "drawn.txt").string())));
+    ASSERT_EQ(drawn.EntLineN, 1) << c.what;
+    EXPECT_EQ(drawn.EntLine[0].att.Wid, c.drawnWidth) << c.what;
+  }
+}
+
+}  // namespace batfile
 
 }  // namespace
