@@ -8,6 +8,7 @@
 //   wait-dialog SECS       wait until the dialog is shown
 //   dump                   the form and every control: class, parent, rectangle, text, state
 //   items NAME             every item of a list
+//   itemheight NAME        the height of a list's items, which follows its font
 //   tabs                   the controls that Tab reaches, in order, from the first
 //   focus                  the control holding the keyboard focus
 //   pos                    the dialog's outer left and top edge on the screen
@@ -89,7 +90,7 @@ std::wstring ClassOf(HWND h) {
 }
 
 HWND Dialog() {
-  HWND h = FindWindowW(kFormClass, kTitle);
+  HWND h = FindWindowW(kFormClass, nullptr);
   return h && IsWindowVisible(h) ? h : nullptr;
 }
 
@@ -113,34 +114,49 @@ BOOL CALLBACK FindById(HWND h, LPARAM lp) {
   return TRUE;
 }
 
-int IndexOfName(const std::string& name) {
-  for (int k = 0; k < kControlCount; ++k)
-    if (name == kControlNames[k]) return k;
-  return -1;
-}
+// The controls by the names the tests use, the model's, in the order of the dump.
+struct Named {
+  const char* name;
+  Unit1::ControlId id;
+};
+using Unit1::ControlId;
+constexpr Named kControls[] = {
+    {"Panel2", ControlId::Panel2},     {"Button1", ControlId::Button1},
+    {"Button2", ControlId::Button2},   {"Panel1", ControlId::Panel1},
+    {"LabelM", ControlId::LabelM},     {"Label3", ControlId::Label3},
+    {"Label4", ControlId::Label4},     {"Label9", ControlId::Label9},
+    {"Label10", ControlId::Label10},   {"ComboBox1", ControlId::ComboBox1},
+    {"ComboBox2", ControlId::ComboBox2}, {"Edit1", ControlId::Edit1},
+    {"GroupBox2", ControlId::GroupBox2}, {"RadioButton1", ControlId::RadioButton1},
+    {"Edit2", ControlId::Edit2},       {"RadioButton2", ControlId::RadioButton2},
+    {"Label1", ControlId::Label1},     {"Label2", ControlId::Label2},
+    {"Memo1", ControlId::Memo1},
+};
 
-HWND ControlByIndex(HWND dlg, int index) {
-  if (index == 0) return dlg;
-  Found f{ControlIdOf(index), nullptr};
+HWND ControlOf(HWND dlg, ControlId id) {
+  Found f{WindowIdOf(id), nullptr};
   EnumChildWindows(dlg, FindById, reinterpret_cast<LPARAM>(&f));
   return f.h;
 }
 
 HWND NeedControl(const std::string& name) {
   HWND dlg = NeedDialog();
-  const int index = IndexOfName(name);
-  if (index < 0) Fail("unknown control " + name);
-  HWND h = ControlByIndex(dlg, index);
-  if (!h) Fail("control not found: " + name);
-  return h;
+  if (name == "Form") return dlg;
+  for (const Named& c : kControls) {
+    if (name != c.name) continue;
+    HWND h = ControlOf(dlg, c.id);
+    if (!h) Fail("control not found: " + name);
+    return h;
+  }
+  Fail("unknown control " + name);
 }
 
 std::string NameOf(HWND dlg, HWND h) {
   if (!h) return "(none)";
   if (h == dlg) return "Form";
-  const int index = ControlIndexOf(GetDlgCtrlID(h));
-  if (index < 0 || ControlByIndex(dlg, index) != h) return "(other:" + Utf8(ClassOf(h)) + ")";
-  return kControlNames[index];
+  for (const Named& c : kControls)
+    if (GetDlgCtrlID(h) == WindowIdOf(c.id) && ControlOf(dlg, c.id) == h) return c.name;
+  return "(other:" + Utf8(ClassOf(h)) + ")";
 }
 
 std::string Num(long v) {
@@ -235,14 +251,14 @@ void Dump() {
   Say("form class=" + Utf8(ClassOf(dlg)) + " title=" + Quoted(TextOf(dlg)) + " left=" +
       Num(wr.left) + " top=" + Num(wr.top) + " client=" + Num(cr.right) + "x" + Num(cr.bottom) +
       " style=" + StyleWords(style, ex) + " owner=" + (GetWindow(dlg, GW_OWNER) ? "1" : "0"));
-  for (int k = 1; k < kControlCount; ++k) {
-    HWND h = ControlByIndex(dlg, k);
+  for (const Named& c : kControls) {
+    HWND h = ControlOf(dlg, c.id);
     if (!h) {
-      Say(std::string("control ") + kControlNames[k] + " missing");
+      Say(std::string("control ") + c.name + " missing");
       continue;
     }
     const RECT r = RectInParent(h);
-    Say(std::string("control ") + kControlNames[k] + " class=" + Utf8(ClassOf(h)) +
+    Say(std::string("control ") + c.name + " class=" + Utf8(ClassOf(h)) +
         " parent=" + NameOf(dlg, GetParent(h)) + " rect=" + Num(r.left) + "," + Num(r.top) + "," +
         Num(r.right - r.left) + "," + Num(r.bottom - r.top) +
         " style=" + StyleWords(GetWindowLongW(h, GWL_STYLE), GetWindowLongW(h, GWL_EXSTYLE)) +
@@ -509,9 +525,20 @@ int ToInt(const wchar_t* s) {
   return static_cast<int>(std::wcstol(s, nullptr, 10));
 }
 
+// Rectangles in the dialog's own pixels: a driver of another DPI awareness would see them
+// scaled by the window manager.
+void BeDpiAware() {
+  HMODULE user = GetModuleHandleW(L"user32.dll");
+  const auto setContext = reinterpret_cast<BOOL(WINAPI*)(HANDLE)>(
+      reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")));
+  if (!setContext || !setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))))
+    SetProcessDPIAware();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  BeDpiAware();
   for (int i = 1; i < argc; ++i) {
     const std::string cmd = Utf8(argv[i]);
     auto arg = [&](int k) -> const wchar_t* {
@@ -528,6 +555,11 @@ int wmain(int argc, wchar_t** argv) {
       Say("dialog found");
     } else if (cmd == "dump") {
       Dump();
+    } else if (cmd == "itemheight") {
+      HWND h = NeedControl(Utf8(arg(1)));
+      Say("itemheight " + Utf8(arg(1)) + " " +
+          Num(static_cast<long>(SendMessageW(h, CB_GETITEMHEIGHT, 0, 0))));
+      ++i;
     } else if (cmd == "items") {
       Items(Utf8(arg(1)));
       ++i;
@@ -591,8 +623,8 @@ int wmain(int argc, wchar_t** argv) {
     } else if (cmd == "wait-gone") {
       const int secs = ToInt(arg(1));
       ++i;
-      for (int k = 0; k < secs * 10 && FindWindowW(kFormClass, kTitle); ++k) Sleep(100);
-      if (FindWindowW(kFormClass, kTitle)) Fail("dialog still open");
+      for (int k = 0; k < secs * 10 && FindWindowW(kFormClass, nullptr); ++k) Sleep(100);
+      if (FindWindowW(kFormClass, nullptr)) Fail("dialog still open");
       Say("dialog gone");
     } else if (cmd == "resources") {
       Resources(arg(1));
