@@ -3,8 +3,9 @@
 # LogPixels setting of a throw-away prefix) and checks the test driver's dump against the
 # 96-dpi layout in app/win32/test/dialog-layout.expected scaled by dpi/96: every rectangle
 # and the client size within a pixel, everything else (classes, parents, styles, texts)
-# unchanged. The font must grow with the screen too (a list's item height). A screenshot
-# of the dialog at each density is written for looking at.
+# unchanged. The font must grow with the screen too (a list's item height). Each run also
+# moves the dialog to a monitor of the other DPI and back (the messages Windows sends). A
+# screenshot of the dialog at each density is written for looking at.
 #
 # Environment (all optional):
 #   T572_WINDOWS_BUILD  folder of an existing Windows build (skips the preset build)
@@ -53,9 +54,12 @@ FAIL=0
 ok() { echo "    ok    $1"; PASS=$((PASS + 1)); }
 bad() { echo "    FAIL  $1"; FAIL=$((FAIL + 1)); }
 
-# scaled_diff DPI DUMP: the lines where the dump is not the expected layout at DPI. Every
-# rectangle number and the client size may be off by one pixel from the exact product.
+# scaled_diff DPI DUMP [controls]: the lines where the dump is not the expected layout at
+# DPI. Every rectangle number and the client size may be off by one pixel from the exact
+# product. "controls": the form's line is left out (see the moves between DPIs below).
 scaled_diff() {
+  local pattern='^(form|control) '
+  [ "${3:-}" = controls ] && pattern='^control '
   awk -v dpi="$1" '
     function near(got, want) { return got - want <= 1 && want - got <= 1 }
     # The line without its numbers, and the numbers in NUMS.
@@ -87,7 +91,7 @@ scaled_diff() {
         for (i = 1; same && i <= length(w); ++i) same = near(g[i], w[i] * dpi / 96)
         if (!same) print substr(got[k], 1, 140) "\n    for " substr(want[k], 1, 140)
       }
-    }' "$EXPECTED" <(printf '%s\n' "$2" | grep -E '^(form|control) ')
+    }' <(grep -E "$pattern" "$EXPECTED") <(printf '%s\n' "$2" | grep -E "$pattern")
 }
 
 # One start of the dialog at DPI: dump, font size, screenshot; sets ITEM_HEIGHT.
@@ -118,6 +122,28 @@ at_dpi() {
     printf '          %s\n' "$diff"
   fi
   ITEM_HEIGHT=$(printf '%s\n' "$out" | awk '/^itemheight /{print $3}')
+  # Moved to a monitor of the other DPI and back, as Windows tells a per-monitor window.
+  # The window manager here draws the frame for the system DPI whatever the window's, so
+  # after the first move the client is off by the frame's difference; the controls and the
+  # font are compared there, and everything after the move back.
+  local other=$((dpi == 96 ? 144 : 96)) moved back
+  moved=$(wine_run 60 "$DRIVE" dpichange "$other" dump itemheight ComboBox1 2>/dev/null | tr -d '\r')
+  back=$(wine_run 60 "$DRIVE" dpichange "$dpi" dump 2>/dev/null | tr -d '\r')
+  diff=$(scaled_diff "$other" "$moved" controls)
+  if printf '%s\n' "$moved" | grep -q "^dpi changed to $other" && [ -z "$diff" ]; then
+    ok "moved to $other dpi: the nineteen controls laid out again for it"
+  else
+    bad "moved to $other dpi"
+    printf '          %s\n' "$diff"
+  fi
+  MOVED_ITEM_HEIGHT=$(printf '%s\n' "$moved" | awk '/^itemheight /{print $3}')
+  diff=$(scaled_diff "$dpi" "$back")
+  if printf '%s\n' "$back" | grep -q "^dpi changed to $dpi" && [ -z "$diff" ]; then
+    ok "moved back to $dpi dpi: the layout as it opened"
+  else
+    bad "moved back to $dpi dpi"
+    printf '          %s\n' "$diff"
+  fi
   local left top
   read -r left top < <(printf '%s\n' "$out" | awk '/^pos /{print $2, $3}')
   import -window root "$WORK/root.png" 2>/dev/null &&
@@ -128,18 +154,27 @@ at_dpi() {
   PID=""
 }
 
+# font_scaled WHAT H96 H144: the list's items are as high as the font's cells, so 1.5
+# times as high at 144 dpi, within a pixel for each of the two roundings.
+font_scaled() {
+  if [ -n "$2" ] && [ -n "$3" ] && ((2 * $3 - 3 * $2 <= 4 && 3 * $2 - 2 * $3 <= 4)); then
+    ok "$1: the font follows the DPI (list items $2 then $3 pixels high)"
+  else
+    bad "$1: the font does not follow the DPI (list items [$2] then [$3] pixels high)"
+  fi
+}
+
 ITEM_HEIGHT=""
+MOVED_ITEM_HEIGHT=""
 at_dpi 96
 H96=$ITEM_HEIGHT
+MOVED_TO_144=$MOVED_ITEM_HEIGHT
 at_dpi 144
 H144=$ITEM_HEIGHT
-# The list's items are as high as the font's cells: 1.5 times as high, within a pixel
-# for each of the two roundings.
-if [ -n "$H96" ] && [ -n "$H144" ] && ((2 * H144 - 3 * H96 <= 4 && 3 * H96 - 2 * H144 <= 4)); then
-  ok "the font grows with the screen (list items $H96 then $H144 pixels high)"
-else
-  bad "the font does not follow the screen (list items [$H96] then [$H144] pixels high)"
-fi
+MOVED_TO_96=$MOVED_ITEM_HEIGHT
+font_scaled "opened at 96 and at 144 dpi" "$H96" "$H144"
+font_scaled "moved from 96 to 144 dpi" "$H96" "$MOVED_TO_144"
+font_scaled "moved from 144 to 96 dpi" "$MOVED_TO_96" "$H144"
 
 echo "$PASS passed, $FAIL failed"
 [ "$FAIL" -eq 0 ]

@@ -9,6 +9,7 @@
 //   dump                   the form and every control: class, parent, rectangle, text, state
 //   items NAME             every item of a list
 //   itemheight NAME        the height of a list's items, which follows its font
+//   dpichange DPI          tell the dialog it is now on a monitor of that DPI
 //   tabs                   the controls that Tab reaches, in order, from the first
 //   focus                  the control holding the keyboard focus
 //   pos                    the dialog's outer left and top edge on the screen
@@ -31,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -521,6 +523,44 @@ void Resources(const wchar_t* exe) {
   }
 }
 
+// What Windows does when the dialog lands on a monitor of another DPI: it asks the window
+// for its size at that DPI, then tells it the DPI and the rectangle it suggests (here at the
+// same corner). Both messages carry a pointer, so the data sits at one address that is
+// valid in the dialog's process and in this one, however the message travels.
+void DpiChange(int dpi) {
+  HWND dlg = NeedDialog();
+  DWORD pid = 0;
+  GetWindowThreadProcessId(dlg, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) Fail("cannot open the dialog's process");
+  void* remote = VirtualAllocEx(process, nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  void* local = remote ? VirtualAlloc(remote, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)
+                       : nullptr;
+  if (!remote || local != remote) Fail("no address shared with the dialog");
+  auto put = [&](const void* data, SIZE_T n) {
+    std::memcpy(local, data, n);
+    if (!WriteProcessMemory(process, remote, data, n, nullptr)) Fail("cannot write to the dialog");
+  };
+  auto get = [&](void* data, SIZE_T n) {
+    if (!ReadProcessMemory(process, remote, data, n, nullptr)) Fail("cannot read the dialog");
+  };
+  RECT now;
+  GetWindowRect(dlg, &now);
+  SIZE size{now.right - now.left, now.bottom - now.top};
+  put(&size, sizeof size);
+  if (SendMessageW(dlg, WM_GETDPISCALEDSIZE, static_cast<WPARAM>(dpi),
+                   reinterpret_cast<LPARAM>(remote)))
+    get(&size, sizeof size);
+  const RECT suggested{now.left, now.top, now.left + size.cx, now.top + size.cy};
+  put(&suggested, sizeof suggested);
+  SendMessageW(dlg, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote));
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  VirtualFree(local, 0, MEM_RELEASE);
+  CloseHandle(process);
+  Sleep(200);
+  Say("dpi changed to " + Num(dpi) + ", window " + Num(size.cx) + "x" + Num(size.cy));
+}
+
 int ToInt(const wchar_t* s) {
   return static_cast<int>(std::wcstol(s, nullptr, 10));
 }
@@ -559,6 +599,9 @@ int wmain(int argc, wchar_t** argv) {
       HWND h = NeedControl(Utf8(arg(1)));
       Say("itemheight " + Utf8(arg(1)) + " " +
           Num(static_cast<long>(SendMessageW(h, CB_GETITEMHEIGHT, 0, 0))));
+      ++i;
+    } else if (cmd == "dpichange") {
+      DpiChange(ToInt(arg(1)));
       ++i;
     } else if (cmd == "items") {
       Items(Utf8(arg(1)));
