@@ -72,7 +72,7 @@ TForm1::TForm1(IFormView& view, std::u16string exePath) : View(view), ExePath(st
   using K = ControlKind;
   using I = ControlId;
   Props = TFormProps{
-      u"t572－円を結ぶ線の作図", 470, 220, kFormColor, u"Tahoma", 13, false, true, false, false};
+      u"t572－円を結ぶ線の作図", 470, 220, kFormColor, u"Tahoma", 13, false, true, false, true};
 
   Panel2 = {Base(I::Panel2, K::Panel, "Panel2", I::Form, TAlign::Bottom, 0, 179, 470, 41, 1, false),
             kFormColor};

@@ -63,8 +63,8 @@ struct TRGBColor {
   int r, g, b;
 };
 
-// What every control shares. Left/Top/Width/Height are pixels relative to the parent's
-// client area; for a docked control they are the resulting rectangle.
+// What every control shares. Left/Top/Width/Height are pixels at 96 dpi relative to the
+// parent's client area; for a docked control they are the resulting rectangle.
 struct TControl {
   ControlId Id;
   ControlKind Kind;
@@ -137,7 +137,7 @@ struct TFormProps {
   int FontHeight;  // character height in pixels
   bool Sizeable;   // false: single fixed border
   bool MinimizeBox, MaximizeBox;
-  bool Scaled;  // scaled for the screen's pixel density
+  bool Scaled;  // the 96-dpi rectangles and font scaled to the monitor's DPI
 };
 
 // The effects a handler asks of the view.

@@ -100,9 +100,7 @@ DWORD FormStyle(const Unit1::TFormProps& p) {
   return style;
 }
 
-DWORD FormExStyle(const Unit1::TFormProps&) {
-  return WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
-}
+constexpr DWORD kFormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 
 // ---- DPI ----------------------------------------------------------------------------
 // The per-monitor functions are looked up at run time, so the program still starts on
@@ -181,7 +179,7 @@ bool Win32View::Open(HINSTANCE instance) {
   // Sized for the system DPI first; the window's own is known once it exists.
   dpi_ = SystemDpi();
   const SIZE size = WindowSizeFor(dpi_);
-  hwnd_ = CreateWindowExW(FormExStyle(p), kFormClass, W(p.Caption), FormStyle(p), CW_USEDEFAULT,
+  hwnd_ = CreateWindowExW(kFormExStyle, kFormClass, W(p.Caption), FormStyle(p), CW_USEDEFAULT,
                           CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, this);
   if (!hwnd_) return false;
   controls_[Slot(ControlId::Form)] = hwnd_;
@@ -220,8 +218,14 @@ int Win32View::Run() {
 
 // ---- Layout for a DPI -----------------------------------------------------------------
 
+// The DPI the layout is drawn for on a window of `windowDpi`: the window's, unless the form
+// keeps its 96-dpi pixels.
+UINT Win32View::LayoutDpi(UINT windowDpi) const {
+  return form_.Props.Scaled ? windowDpi : kDesignDpi;
+}
+
 int Win32View::Px(int v) const {
-  return Scale(v, dpi_);
+  return Scale(v, LayoutDpi(dpi_));
 }
 
 // Edges are scaled rather than sizes, so controls that meet in the table still meet.
@@ -231,11 +235,11 @@ RECT Win32View::RectOf(const TControl& c) const {
 
 SIZE Win32View::WindowSizeFor(UINT dpi) const {
   const Unit1::TFormProps& p = form_.Props;
-  RECT rc{0, 0, Scale(p.ClientWidth, dpi), Scale(p.ClientHeight, dpi)};
+  RECT rc{0, 0, Scale(p.ClientWidth, LayoutDpi(dpi)), Scale(p.ClientHeight, LayoutDpi(dpi))};
   static const auto adjustForDpi = UserFunction<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>(
       "AdjustWindowRectExForDpi");
-  if (!adjustForDpi || !adjustForDpi(&rc, FormStyle(p), FALSE, FormExStyle(p), dpi))
-    AdjustWindowRectEx(&rc, FormStyle(p), FALSE, FormExStyle(p));
+  if (!adjustForDpi || !adjustForDpi(&rc, FormStyle(p), FALSE, kFormExStyle, dpi))
+    AdjustWindowRectEx(&rc, FormStyle(p), FALSE, kFormExStyle);
   return SIZE{rc.right - rc.left, rc.bottom - rc.top};
 }
 
@@ -277,19 +281,26 @@ void Win32View::ApplyDpi(UINT dpi) {
   dpi_ = dpi;
   HFONT old = font_;
   font_ = MakeFont();
-  for (const TControl* c : form_.Controls()) {
-    HWND h = Handle(c->Id);
-    if (!h) continue;
-    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-    const RECT r = RectOf(*c);
-    SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    if (c->Kind == ControlKind::ComboBox) FitCombo(h, r);
-  }
+  form_.ForEachControl([this](const auto& c) {
+    if (Handle(c.Id)) Place(c);
+  });
   ClipOverlaps(ControlId::Form);
   for (const TControl* c : form_.Controls()) ClipOverlaps(c->Id);
   if (old) DeleteObject(old);
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void Win32View::Place(const TControl& c) {
+  HWND h = Handle(c.Id);
+  SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  const RECT r = RectOf(c);
+  SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32View::Place(const Unit1::TComboBox& c) {
+  Place(static_cast<const TControl&>(c));
+  FitCombo(Handle(c.Id), RectOf(c));
 }
 
 // ---- Creating the controls -----------------------------------------------------------

@@ -68,12 +68,15 @@ class Win32View final : public Unit1::IFormView {
   void ClipOverlaps(Unit1::ControlId parent);
 
   // Layout for a DPI.
-  int Px(int v) const;
+  UINT LayoutDpi(UINT windowDpi) const;
+  int Px(int v) const;  // a length of the model at the layout's DPI
   RECT RectOf(const Unit1::TControl& c) const;
   SIZE WindowSizeFor(UINT dpi) const;
   HFONT MakeFont() const;
   void FitCombo(HWND h, const RECT& r);
   void ApplyDpi(UINT dpi);
+  void Place(const Unit1::TControl& c);  // font and rectangle for the current DPI
+  void Place(const Unit1::TComboBox& c);
 
   void Dispatch(void (Unit1::TForm1::*handler)());
   void RunFormClose();
@@ -106,7 +109,7 @@ class Win32View final : public Unit1::IFormView {
   HINSTANCE instance_ = nullptr;
   HWND hwnd_ = nullptr;
   HFONT font_ = nullptr;
-  UINT dpi_ = 96;
+  UINT dpi_ = 96;  // the window's
   // Background of each control that has a colour of its own (the form, panels, the note).
   std::array<HBRUSH, kCount> brushes_{};
   std::array<COLORREF, kCount> colors_{};

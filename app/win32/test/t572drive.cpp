@@ -412,22 +412,25 @@ void ClickCloseButton() {
   Fail("no close button in the title bar");
 }
 
+struct BoxSearch {
+  HWND owner;
+  HWND box;
+};
+
+// A callback of the window manager's own calling convention (stdcall on 32-bit x86).
+BOOL CALLBACK FindMessageBox(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<BoxSearch*>(lp);
+  if (h != s->owner && IsWindowVisible(h) && ClassOf(h) == L"#32770") {
+    s->box = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND MessageBoxOf(HWND dlg) {
-  struct Search {
-    HWND owner;
-    HWND box;
-  } s{dlg, nullptr};
-  EnumThreadWindows(
-      GetWindowThreadProcessId(dlg, nullptr),
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        if (h != s->owner && IsWindowVisible(h) && ClassOf(h) == L"#32770") {
-          s->box = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
+  BoxSearch s{dlg, nullptr};
+  EnumThreadWindows(GetWindowThreadProcessId(dlg, nullptr), FindMessageBox,
+                    reinterpret_cast<LPARAM>(&s));
   return s.box;
 }
 
