@@ -72,7 +72,7 @@ TForm1::TForm1(IFormView& view, std::u16string exePath) : View(view), ExePath(st
   using K = ControlKind;
   using I = ControlId;
   Props = TFormProps{
-      u"t572－円を結ぶ線の作図", 470, 220, kFormColor, u"Tahoma", 13, false, true, false, false};
+      u"t572－円を結ぶ線の作図", 470, 220, kFormColor, u"Tahoma", 13, false, true, false, true};
 
   Panel2 = {Base(I::Panel2, K::Panel, "Panel2", I::Form, TAlign::Bottom, 0, 179, 470, 41, 1, false),
             kFormColor};
@@ -140,16 +140,17 @@ void TForm1::SetExecutablePath(std::u16string exePath) {
 }
 
 std::array<TControl*, 19> TForm1::Controls() {
-  return {&Panel2, &Button1,      &Button2,   &Panel1,    &LabelM, &Label3,    &Label4,
-          &Label9, &Label10,      &ComboBox1, &ComboBox2, &Edit1,  &GroupBox2, &RadioButton1,
-          &Edit2,  &RadioButton2, &Label1,    &Label2,    &Memo1};
+  std::array<TControl*, 19> all{};
+  std::size_t n = 0;
+  ForEachControl([&](TControl& c) { all[n++] = &c; });
+  return all;
 }
 
 std::array<const TControl*, 19> TForm1::Controls() const {
-  auto all = const_cast<TForm1*>(this)->Controls();
-  std::array<const TControl*, 19> out{};
-  for (std::size_t k = 0; k < all.size(); ++k) out[k] = all[k];
-  return out;
+  std::array<const TControl*, 19> all{};
+  std::size_t n = 0;
+  ForEachControl([&](const TControl& c) { all[n++] = &c; });
+  return all;
 }
 
 TControl* TForm1::Control(ControlId id) {

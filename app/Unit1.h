@@ -63,8 +63,8 @@ struct TRGBColor {
   int r, g, b;
 };
 
-// What every control shares. Left/Top/Width/Height are pixels relative to the parent's
-// client area; for a docked control they are the resulting rectangle.
+// What every control shares. Left/Top/Width/Height are pixels at 96 dpi relative to the
+// parent's client area; for a docked control they are the resulting rectangle.
 struct TControl {
   ControlId Id;
   ControlKind Kind;
@@ -137,7 +137,7 @@ struct TFormProps {
   int FontHeight;  // character height in pixels
   bool Sizeable;   // false: single fixed border
   bool MinimizeBox, MaximizeBox;
-  bool Scaled;  // scaled for the screen's pixel density
+  bool Scaled;  // the 96-dpi rectangles and font scaled to the monitor's DPI
 };
 
 // The effects a handler asks of the view.
@@ -218,8 +218,42 @@ class TForm1 {
   std::array<const TControl*, 19> Controls() const;
   TControl* Control(ControlId id);
 
+  // Calls visit(control) for each of the nineteen, in the order of Controls(), each as its
+  // own type (TPanel&, TButton&, ...), so a view needs no casts.
+  template <class Visit>
+  void ForEachControl(Visit&& visit) {
+    VisitAll(*this, visit);
+  }
+  template <class Visit>
+  void ForEachControl(Visit&& visit) const {
+    VisitAll(*this, visit);
+  }
+
  private:
   friend struct TForm1TestAccess;
+
+  template <class Form, class Visit>
+  static void VisitAll(Form& f, Visit& visit) {
+    visit(f.Panel2);
+    visit(f.Button1);
+    visit(f.Button2);
+    visit(f.Panel1);
+    visit(f.LabelM);
+    visit(f.Label3);
+    visit(f.Label4);
+    visit(f.Label9);
+    visit(f.Label10);
+    visit(f.ComboBox1);
+    visit(f.ComboBox2);
+    visit(f.Edit1);
+    visit(f.GroupBox2);
+    visit(f.RadioButton1);
+    visit(f.Edit2);
+    visit(f.RadioButton2);
+    visit(f.Label1);
+    visit(f.Label2);
+    visit(f.Memo1);
+  }
 
   // An entry of the selection order seen as the shape a line is cut against.
   struct TEndShape {

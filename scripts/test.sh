@@ -15,6 +15,7 @@ cmake --build --preset windows -j "$jobs"
 
 # End to end: the real t572.exe under Wine on a virtual display, driven like a user would.
 ./scripts/e2e-wine.sh
+./scripts/dpi-wine.sh
 
 # The installed library package, as a transform author would use it.
 ./scripts/test-install.sh

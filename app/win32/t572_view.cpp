@@ -5,7 +5,7 @@
 #include <imm.h>
 
 #include <algorithm>
-#include <cstring>
+#include <type_traits>
 
 namespace T572Win32 {
 
@@ -75,6 +75,63 @@ void FillWith(HWND h, HDC dc, HBRUSH brush) {
   FillRect(dc, &rc, brush);
 }
 
+void Subclass(HWND h, WNDPROC proc) {
+  SetPropW(h, kOldProcProp,
+           reinterpret_cast<HANDLE>(
+               SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc))));
+}
+
+bool HasRegion(HWND h) {
+  HRGN probe = CreateRectRgn(0, 0, 0, 0);
+  const bool has = GetWindowRgn(h, probe) != ERROR;
+  DeleteObject(probe);
+  return has;
+}
+
+DWORD TabStop(const TControl& c) {
+  return c.TabStop ? WS_TABSTOP : 0;
+}
+
+DWORD FormStyle(const Unit1::TFormProps& p) {
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  if (p.MinimizeBox) style |= WS_MINIMIZEBOX;
+  if (p.MaximizeBox) style |= WS_MAXIMIZEBOX;
+  if (p.Sizeable) style |= WS_THICKFRAME;
+  return style;
+}
+
+constexpr DWORD kFormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+
+// ---- DPI ----------------------------------------------------------------------------
+// The per-monitor functions are looked up at run time, so the program still starts on
+// Windows versions without them (and then lays out for the system DPI).
+
+constexpr UINT kDesignDpi = 96;  // the DPI the model's pixels are for
+
+int Scale(int v, UINT dpi) {
+  return MulDiv(v, static_cast<int>(dpi), static_cast<int>(kDesignDpi));
+}
+
+template <class Fn>
+Fn UserFunction(const char* name) {
+  HMODULE user = GetModuleHandleW(L"user32.dll");
+  return user ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user, name)))
+              : nullptr;
+}
+
+UINT SystemDpi() {
+  HDC dc = GetDC(nullptr);
+  const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+  if (dc) ReleaseDC(nullptr, dc);
+  return dpi > 0 ? static_cast<UINT>(dpi) : kDesignDpi;
+}
+
+UINT WindowDpi(HWND h) {
+  static const auto getDpiForWindow = UserFunction<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  const UINT dpi = getDpiForWindow ? getDpiForWindow(h) : 0;
+  return dpi ? dpi : SystemDpi();
+}
+
 }  // namespace
 
 Win32View::Win32View() : form_(*this) {}
@@ -89,9 +146,7 @@ Win32View::~Win32View() {
 bool Win32View::Open(HINSTANCE instance) {
   instance_ = instance;
   const Unit1::TFormProps& p = form_.Props;
-  const int form = static_cast<int>(ControlId::Form);
-  colors_[form] = ColorOf(p.Color);
-  brushes_[form] = CreateSolidBrush(colors_[form]);
+  SetBackground(ControlId::Form, p.Color);
 
   HICON bigIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXICON),
@@ -109,7 +164,7 @@ bool Win32View::Open(HINSTANCE instance) {
   wc.hIcon = bigIcon;
   wc.hIconSm = smallIcon;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = brushes_[form];
+  wc.hbrBackground = brushes_[Slot(ControlId::Form)];
   wc.lpszClassName = kFormClass;
   if (!RegisterClassExW(&wc)) return false;
 
@@ -121,27 +176,19 @@ bool Win32View::Open(HINSTANCE instance) {
   pc.lpszClassName = kPanelClass;
   if (!RegisterClassExW(&pc)) return false;
 
-  LOGFONTW lf{};
-  lf.lfHeight = -p.FontHeight;  // negative: the character height, not the cell height
-  lf.lfWeight = FW_NORMAL;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  lf.lfQuality = DEFAULT_QUALITY;
-  for (std::size_t k = 0; k < p.FontName.size() && k + 1 < LF_FACESIZE; ++k)
-    lf.lfFaceName[k] = static_cast<wchar_t>(p.FontName[k]);
-  font_ = CreateFontIndirectW(&lf);
-
-  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  if (p.MinimizeBox) style |= WS_MINIMIZEBOX;
-  if (p.MaximizeBox) style |= WS_MAXIMIZEBOX;
-  if (p.Sizeable) style |= WS_THICKFRAME;
-  const DWORD exStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
-  RECT rc{0, 0, p.ClientWidth, p.ClientHeight};
-  AdjustWindowRectEx(&rc, style, FALSE, exStyle);
-
-  hwnd_ = CreateWindowExW(exStyle, kFormClass, W(p.Caption), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                          rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, instance, this);
+  // Sized for the system DPI first; the window's own is known once it exists.
+  dpi_ = SystemDpi();
+  const SIZE size = WindowSizeFor(dpi_);
+  hwnd_ = CreateWindowExW(kFormExStyle, kFormClass, W(p.Caption), FormStyle(p), CW_USEDEFAULT,
+                          CW_USEDEFAULT, size.cx, size.cy, nullptr, nullptr, instance, this);
   if (!hwnd_) return false;
-  controls_[static_cast<int>(ControlId::Form)] = hwnd_;
+  controls_[Slot(ControlId::Form)] = hwnd_;
+  if (const UINT dpi = WindowDpi(hwnd_); dpi != dpi_) {
+    dpi_ = dpi;
+    const SIZE s = WindowSizeFor(dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, s.cx, s.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  font_ = MakeFont();
   SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
   SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
   if (!CreateControls(ControlId::Form)) return false;
@@ -169,6 +216,93 @@ int Win32View::Run() {
   return 0;
 }
 
+// ---- Layout for a DPI -----------------------------------------------------------------
+
+// The DPI the layout is drawn for on a window of `windowDpi`: the window's, unless the form
+// keeps its 96-dpi pixels.
+UINT Win32View::LayoutDpi(UINT windowDpi) const {
+  return form_.Props.Scaled ? windowDpi : kDesignDpi;
+}
+
+int Win32View::Px(int v) const {
+  return Scale(v, LayoutDpi(dpi_));
+}
+
+// Edges are scaled rather than sizes, so controls that meet in the table still meet.
+RECT Win32View::RectOf(const TControl& c) const {
+  return RECT{Px(c.Left), Px(c.Top), Px(c.Left + c.Width), Px(c.Top + c.Height)};
+}
+
+SIZE Win32View::WindowSizeFor(UINT dpi) const {
+  const Unit1::TFormProps& p = form_.Props;
+  RECT rc{0, 0, Scale(p.ClientWidth, LayoutDpi(dpi)), Scale(p.ClientHeight, LayoutDpi(dpi))};
+  static const auto adjustForDpi = UserFunction<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>(
+      "AdjustWindowRectExForDpi");
+  if (!adjustForDpi || !adjustForDpi(&rc, FormStyle(p), FALSE, kFormExStyle, dpi))
+    AdjustWindowRectEx(&rc, FormStyle(p), FALSE, kFormExStyle);
+  return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+}
+
+HFONT Win32View::MakeFont() const {
+  const Unit1::TFormProps& p = form_.Props;
+  LOGFONTW lf{};
+  lf.lfHeight = -Px(p.FontHeight);  // negative: the character height, not the cell height
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = DEFAULT_QUALITY;
+  for (std::size_t k = 0; k < p.FontName.size() && k + 1 < LF_FACESIZE; ++k)
+    lf.lfFaceName[k] = static_cast<wchar_t>(p.FontName[k]);
+  return CreateFontIndirectW(&lf);
+}
+
+// The open list shows eight items; the closed height follows the selection field, so that
+// field is sized until the closed box has the height of the layout.
+void Win32View::FitCombo(HWND h, const RECT& r) {
+  const int height = r.bottom - r.top;
+  const int item = static_cast<int>(SendMessageW(h, CB_GETITEMHEIGHT, 0, 0));
+  SetWindowPos(h, nullptr, 0, 0, r.right - r.left, height + 8 * item + 2,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The height asked for moves by the error each time: the field may report a little more
+  // than was set (a focus frame), so what it reports is only the start.
+  LRESULT field = SendMessageW(h, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  for (int tries = 0; tries < 4 && field != CB_ERR; ++tries) {
+    RECT now;
+    GetWindowRect(h, &now);
+    const int diff = height - (now.bottom - now.top);
+    if (diff == 0 || field + diff <= 0) break;
+    field += diff;
+    SendMessageW(h, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+  }
+}
+
+// Lays every control out again for another DPI: rectangles, the font, the lists' heights
+// and the parts covered by later siblings. The window's own size is the caller's.
+void Win32View::ApplyDpi(UINT dpi) {
+  dpi_ = dpi;
+  HFONT old = font_;
+  font_ = MakeFont();
+  form_.ForEachControl([this](const auto& c) {
+    if (Handle(c.Id)) Place(c);
+  });
+  ClipOverlaps(ControlId::Form);
+  for (const TControl* c : form_.Controls()) ClipOverlaps(c->Id);
+  if (old) DeleteObject(old);
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void Win32View::Place(const TControl& c) {
+  HWND h = Handle(c.Id);
+  SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  const RECT r = RectOf(c);
+  SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32View::Place(const Unit1::TComboBox& c) {
+  Place(static_cast<const TControl&>(c));
+  FitCombo(Handle(c.Id), RectOf(c));
+}
+
 // ---- Creating the controls -----------------------------------------------------------
 
 bool Win32View::CreateControls(ControlId parent) {
@@ -187,14 +321,85 @@ bool Win32View::CreateControls(ControlId parent) {
     return c->Kind == ControlKind::RadioButton;
   });
   bool first = true;
-  for (const TControl* c : children) {
-    if (!CreateControl(*c, first || !radios)) return false;
+  for (const TControl* child : children) {
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    if (first || !radios) style |= WS_GROUP;
     first = false;
-    if (c->Kind == ControlKind::Panel || c->Kind == ControlKind::GroupBox)
-      if (!CreateControls(c->Id)) return false;
+    HWND h = nullptr;
+    form_.ForEachControl([&](const auto& c) {
+      if (c.Id == child->Id) h = Create(c, style);
+    });
+    if (!h) return false;
+    if (!CreateControls(child->Id)) return false;
   }
   ClipOverlaps(parent);
   return true;
+}
+
+HWND Win32View::MakeWindow(const TControl& c, const wchar_t* cls, DWORD style, DWORD exStyle) {
+  const RECT r = RectOf(c);
+  HWND h = CreateWindowExW(exStyle, cls, L"", style, r.left, r.top, r.right - r.left,
+                           r.bottom - r.top, Handle(c.Parent),
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(WindowIdOf(c.Id))),
+                           instance_, nullptr);
+  if (!h) return nullptr;
+  controls_[Slot(c.Id)] = h;
+  SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  return h;
+}
+
+void Win32View::SetBackground(ControlId id, const Unit1::TRGBColor& color) {
+  colors_[Slot(id)] = ColorOf(color);
+  brushes_[Slot(id)] = CreateSolidBrush(colors_[Slot(id)]);
+}
+
+// Containers take no focus themselves; Tab reaches their children.
+HWND Win32View::Create(const Unit1::TPanel& c, DWORD style) {
+  SetBackground(c.Id, c.Color);
+  return MakeWindow(c, kPanelClass, style | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
+}
+
+HWND Win32View::Create(const Unit1::TGroupBox& c, DWORD style) {
+  HWND h = MakeWindow(c, L"BUTTON", style | BS_GROUPBOX, WS_EX_CONTROLPARENT);
+  if (h) Subclass(h, &Win32View::GroupBoxProc);
+  return h;
+}
+
+HWND Win32View::Create(const Unit1::TButton& c, DWORD style) {
+  return MakeWindow(c, L"BUTTON",
+                    style | TabStop(c) | (c.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0);
+}
+
+HWND Win32View::Create(const Unit1::TLabel& c, DWORD style) {
+  return MakeWindow(c, L"STATIC", style | TabStop(c) | (c.Centered ? SS_CENTER : SS_LEFTNOWORDWRAP),
+                    0);
+}
+
+HWND Win32View::Create(const Unit1::TComboBox& c, DWORD style) {
+  HWND h = MakeWindow(c, L"COMBOBOX", style | TabStop(c) | CBS_DROPDOWNLIST | WS_VSCROLL, 0);
+  if (!h) return nullptr;
+  FitCombo(h, RectOf(c));
+  if (c.ImeOff) ImmAssociateContextEx(h, nullptr, 0);
+  return h;
+}
+
+HWND Win32View::Create(const Unit1::TEdit& c, DWORD style) {
+  return MakeWindow(c, L"EDIT", style | TabStop(c) | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+}
+
+HWND Win32View::Create(const Unit1::TRadioButton& c, DWORD style) {
+  return MakeWindow(c, L"BUTTON", style | TabStop(c) | BS_AUTORADIOBUTTON, 0);
+}
+
+HWND Win32View::Create(const Unit1::TMemo& c, DWORD style) {
+  style |= TabStop(c) | ES_MULTILINE | ES_AUTOVSCROLL;
+  if (c.ReadOnly) style |= ES_READONLY;
+  if (c.VerticalScrollBar) style |= WS_VSCROLL;
+  if (!c.WordWrap) style |= ES_AUTOHSCROLL;
+  SetBackground(c.Id, c.Color);
+  HWND h = MakeWindow(c, L"EDIT", style, WS_EX_CLIENTEDGE);
+  if (h && !c.WantReturns) Subclass(h, &Win32View::MemoProc);
+  return h;
 }
 
 // Where siblings overlap, the one created later lies on top, as in the toolkit the dialog
@@ -206,12 +411,12 @@ void Win32View::ClipOverlaps(ControlId parent) {
   for (const TControl* c : form_.Controls())
     if (c->Parent == parent) siblings.push_back(c);
   for (std::size_t a = 0; a < siblings.size(); ++a) {
+    HWND h = Handle(siblings[a]->Id);
+    if (!h) continue;
     HRGN region = nullptr;
-    const RECT ra{siblings[a]->Left, siblings[a]->Top, siblings[a]->Left + siblings[a]->Width,
-                  siblings[a]->Top + siblings[a]->Height};
+    const RECT ra = RectOf(*siblings[a]);
     for (std::size_t b = a + 1; b < siblings.size(); ++b) {
-      const RECT rb{siblings[b]->Left, siblings[b]->Top, siblings[b]->Left + siblings[b]->Width,
-                    siblings[b]->Top + siblings[b]->Height};
+      const RECT rb = RectOf(*siblings[b]);
       RECT overlap;
       if (!IntersectRect(&overlap, &ra, &rb)) continue;
       if (!region) region = CreateRectRgn(0, 0, ra.right - ra.left, ra.bottom - ra.top);
@@ -220,186 +425,79 @@ void Win32View::ClipOverlaps(ControlId parent) {
       CombineRgn(region, region, cut, RGN_DIFF);
       DeleteObject(cut);
     }
-    if (region) SetWindowRgn(Handle(siblings[a]->Id), region, FALSE);  // the window owns it
+    // The window owns the region; one no longer covered (after a new DPI) loses it.
+    if (region || HasRegion(h)) SetWindowRgn(h, region, FALSE);
   }
-}
-
-HWND Win32View::CreateControl(const TControl& c, bool firstOfGroup) {
-  const int index = static_cast<int>(c.Id);
-  if (std::strcmp(kControlNames[index], c.Name) != 0) return nullptr;
-  HWND parent = Handle(c.Parent);
-  const wchar_t* cls = L"STATIC";
-  DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
-  DWORD ex = 0;
-  int height = c.Height;
-  bool subclass = false;
-  if (firstOfGroup) style |= WS_GROUP;
-  switch (c.Kind) {
-    case ControlKind::Panel:
-      cls = kPanelClass;
-      style |= WS_CLIPCHILDREN;
-      ex |= WS_EX_CONTROLPARENT;
-      break;
-    case ControlKind::Button: {
-      const auto& b = static_cast<const Unit1::TButton&>(c);
-      cls = L"BUTTON";
-      style |= b.Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-      break;
-    }
-    case ControlKind::Label:
-      style |= static_cast<const Unit1::TLabel&>(c).Centered ? SS_CENTER : SS_LEFTNOWORDWRAP;
-      break;
-    case ControlKind::ComboBox:
-      cls = L"COMBOBOX";
-      style |= CBS_DROPDOWNLIST | WS_VSCROLL;
-      break;
-    case ControlKind::Edit:
-      cls = L"EDIT";
-      style |= ES_AUTOHSCROLL;
-      ex |= WS_EX_CLIENTEDGE;
-      break;
-    case ControlKind::GroupBox:
-      cls = L"BUTTON";
-      style |= BS_GROUPBOX;
-      ex |= WS_EX_CONTROLPARENT;
-      subclass = true;
-      break;
-    case ControlKind::RadioButton:
-      cls = L"BUTTON";
-      style |= BS_AUTORADIOBUTTON;
-      break;
-    case ControlKind::Memo: {
-      const auto& m = static_cast<const Unit1::TMemo&>(c);
-      cls = L"EDIT";
-      style |= ES_MULTILINE | ES_AUTOVSCROLL;
-      if (m.ReadOnly) style |= ES_READONLY;
-      if (m.VerticalScrollBar) style |= WS_VSCROLL;
-      if (!m.WordWrap) style |= ES_AUTOHSCROLL;
-      ex |= WS_EX_CLIENTEDGE;
-      subclass = !m.WantReturns;
-      break;
-    }
-  }
-  // Containers take no focus themselves; Tab reaches their children.
-  if (c.TabStop && c.Kind != ControlKind::Panel && c.Kind != ControlKind::GroupBox)
-    style |= WS_TABSTOP;
-
-  HWND h = CreateWindowExW(ex, cls, L"", style, c.Left, c.Top, c.Width, height, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlIdOf(index))),
-                           instance_, nullptr);
-  if (!h) return nullptr;
-  controls_[index] = h;
-  if (c.Kind == ControlKind::Panel || c.Kind == ControlKind::Memo) {
-    colors_[index] =
-        ColorOf(c.Kind == ControlKind::Panel ? static_cast<const Unit1::TPanel&>(c).Color
-                                             : static_cast<const Unit1::TMemo&>(c).Color);
-    brushes_[index] = CreateSolidBrush(colors_[index]);
-  }
-  SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-
-  if (c.Kind == ControlKind::ComboBox) {
-    // The open list shows eight items; the closed height follows the selection field, so
-    // that field is sized until the closed box has the documented height.
-    const int item = static_cast<int>(SendMessageW(h, CB_GETITEMHEIGHT, 0, 0));
-    SetWindowPos(h, nullptr, 0, 0, c.Width, c.Height + 8 * item + 2,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    for (int tries = 0; tries < 4; ++tries) {
-      RECT r;
-      GetWindowRect(h, &r);
-      const int diff = c.Height - (r.bottom - r.top);
-      if (diff == 0) break;
-      const LRESULT field = SendMessageW(h, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-      if (field == CB_ERR || field + diff <= 0) break;
-      SendMessageW(h, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field + diff);
-    }
-    if (static_cast<const Unit1::TComboBox&>(c).ImeOff) ImmAssociateContextEx(h, nullptr, 0);
-  }
-  if (subclass) {
-    const WNDPROC proc =
-        c.Kind == ControlKind::GroupBox ? &Win32View::GroupBoxProc : &Win32View::MemoProc;
-    SetPropW(h, kOldProcProp,
-             reinterpret_cast<HANDLE>(
-                 SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc))));
-  }
-  return h;
 }
 
 // ---- Copying state ----------------------------------------------------------------
 
 void Win32View::CopyIn() {
-  for (TControl* c : form_.Controls()) {
-    HWND h = Handle(c->Id);
-    if (!h) continue;
-    switch (c->Kind) {
-      case ControlKind::ComboBox:
-        static_cast<Unit1::TComboBox*>(c)->ItemIndex =
-            static_cast<int>(SendMessageW(h, CB_GETCURSEL, 0, 0));  // CB_ERR is -1
-        break;
-      case ControlKind::Edit:
-        static_cast<Unit1::TEdit*>(c)->Text = TextOf(h);
-        break;
-      case ControlKind::RadioButton:
-        static_cast<Unit1::TRadioButton*>(c)->Checked =
-            SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED;
-        break;
-      default:
-        break;
-    }
-  }
+  form_.ForEachControl([this](auto& c) {
+    if (Handle(c.Id)) Read(c);
+  });
+}
+
+void Win32View::Read(Unit1::TComboBox& c) {
+  c.ItemIndex = static_cast<int>(SendMessageW(Handle(c.Id), CB_GETCURSEL, 0, 0));  // CB_ERR: -1
+}
+
+void Win32View::Read(Unit1::TEdit& c) {
+  c.Text = TextOf(Handle(c.Id));
+}
+
+void Win32View::Read(Unit1::TRadioButton& c) {
+  c.Checked = SendMessageW(Handle(c.Id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void Win32View::CopyOut() {
   if (hwnd_) SetTextIfChanged(hwnd_, form_.Props.Caption);
-  for (const TControl* c : form_.Controls()) CopyOut(*c);
+  form_.ForEachControl([this](const auto& c) {
+    if (Handle(c.Id)) Write(c);
+  });
 }
 
-void Win32View::CopyOut(const TControl& c) {
-  const int index = static_cast<int>(c.Id);
+void Win32View::Write(const Unit1::TButton& c) {
+  SetTextIfChanged(Handle(c.Id), c.Caption);
+}
+
+void Win32View::Write(const Unit1::TLabel& c) {
+  SetTextIfChanged(Handle(c.Id), c.Caption);
+}
+
+void Win32View::Write(const Unit1::TGroupBox& c) {
+  SetTextIfChanged(Handle(c.Id), c.Caption);
+}
+
+void Win32View::Write(const Unit1::TRadioButton& c) {
+  SetTextIfChanged(Handle(c.Id), c.Caption);
+  SendMessageW(Handle(c.Id), BM_SETCHECK, c.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Win32View::Write(const Unit1::TEdit& c) {
+  SetTextIfChanged(Handle(c.Id), c.Text);
+}
+
+void Win32View::Write(const Unit1::TComboBox& c) {
   HWND h = Handle(c.Id);
-  if (!h) return;
-  switch (c.Kind) {
-    case ControlKind::Panel:
-      break;
-    case ControlKind::Button:
-      SetTextIfChanged(h, static_cast<const Unit1::TButton&>(c).Caption);
-      break;
-    case ControlKind::Label:
-      SetTextIfChanged(h, static_cast<const Unit1::TLabel&>(c).Caption);
-      break;
-    case ControlKind::GroupBox:
-      SetTextIfChanged(h, static_cast<const Unit1::TGroupBox&>(c).Caption);
-      break;
-    case ControlKind::RadioButton: {
-      const auto& r = static_cast<const Unit1::TRadioButton&>(c);
-      SetTextIfChanged(h, r.Caption);
-      SendMessageW(h, BM_SETCHECK, r.Checked ? BST_CHECKED : BST_UNCHECKED, 0);
-      break;
-    }
-    case ControlKind::Edit:
-      SetTextIfChanged(h, static_cast<const Unit1::TEdit&>(c).Text);
-      break;
-    case ControlKind::ComboBox: {
-      const auto& cb = static_cast<const Unit1::TComboBox&>(c);
-      if (shownItems_[index] != cb.Items) {
-        SendMessageW(h, WM_SETREDRAW, FALSE, 0);
-        SendMessageW(h, CB_RESETCONTENT, 0, 0);
-        for (const auto& item : cb.Items)
-          SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item)));
-        SendMessageW(h, WM_SETREDRAW, TRUE, 0);
-        shownItems_[index] = cb.Items;
-      }
-      SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(cb.ItemIndex), 0);
-      InvalidateRect(h, nullptr, TRUE);
-      break;
-    }
-    case ControlKind::Memo: {
-      const auto& m = static_cast<const Unit1::TMemo&>(c);
-      if (shownItems_[index] != m.Lines) {
-        SetWindowTextW(h, W(JoinLines(m.Lines)));
-        shownItems_[index] = m.Lines;
-      }
-      break;
-    }
+  auto& shown = shownItems_[Slot(c.Id)];
+  if (shown != c.Items) {
+    SendMessageW(h, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(h, CB_RESETCONTENT, 0, 0);
+    for (const auto& item : c.Items)
+      SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(item)));
+    SendMessageW(h, WM_SETREDRAW, TRUE, 0);
+    shown = c.Items;
+  }
+  SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(c.ItemIndex), 0);
+  InvalidateRect(h, nullptr, TRUE);
+}
+
+void Win32View::Write(const Unit1::TMemo& c) {
+  auto& shown = shownItems_[Slot(c.Id)];
+  if (shown != c.Lines) {
+    SetWindowTextW(Handle(c.Id), W(JoinLines(c.Lines)));
+    shown = c.Lines;
   }
 }
 
@@ -452,10 +550,11 @@ void Win32View::Close() {
 }
 
 void Win32View::Repaint(ControlId id) {
-  const TControl* c = form_.Control(id);
   HWND h = Handle(id);
-  if (!c || !h) return;
-  CopyOut(*c);
+  if (!h) return;
+  form_.ForEachControl([&](const auto& c) {
+    if (c.Id == id) Write(c);
+  });
   RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
@@ -479,6 +578,11 @@ void Win32View::MoveTo(int left, int top) {
     }
   }
   SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Landing on a monitor of another DPI resizes the window around a suggested rectangle;
+  // the stored corner is where it belongs all the same.
+  GetWindowRect(hwnd_, &r);
+  if (r.left != left || r.top != top)
+    SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32View::GetPosition(int& left, int& top) {
@@ -497,42 +601,73 @@ void Win32View::GetPosition(int& left, int& top) {
 
 // ---- Window procedures --------------------------------------------------------------
 
-int Win32View::BackgroundOf(int index) {
-  while (index > 0 && !brushes_[index]) {
-    const TControl* c = form_.Control(static_cast<ControlId>(index));
-    if (!c) return 0;
-    index = static_cast<int>(c->Parent);
+ControlId Win32View::IdOf(HWND h) const {
+  for (std::size_t k = 0; k < controls_.size(); ++k)
+    if (controls_[k] && controls_[k] == h) return static_cast<ControlId>(k);
+  return ControlId::Form;
+}
+
+ControlId Win32View::BackgroundOf(ControlId id) {
+  while (id != ControlId::Form && !brushes_[Slot(id)]) {
+    const TControl* c = form_.Control(id);
+    if (!c) return ControlId::Form;
+    id = c->Parent;
   }
-  return index < 0 ? 0 : index;
+  return id;
 }
 
 LRESULT Win32View::OnCtlColor(UINT msg, HDC dc, HWND control) {
-  const int index = ControlIndexOf(GetDlgCtrlID(control));
   // Editable fields and open lists keep the system's window colour.
-  if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX || index < 0)
+  if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX || IdOf(control) == ControlId::Form)
     return DefWindowProcW(hwnd_, msg, reinterpret_cast<WPARAM>(dc),
                           reinterpret_cast<LPARAM>(control));
-  const int bg = BackgroundOf(index);
+  const std::size_t bg = Slot(BackgroundOf(IdOf(control)));
   SetBkColor(dc, colors_[bg]);
   return reinterpret_cast<LRESULT>(brushes_[bg]);
+}
+
+// A click, or Enter and Escape, which the dialog manager sends as the commands 1 and 2:
+// they press the model's default and cancel buttons.
+void Win32View::OnCommand(int windowId) {
+  ControlId clicked = ControlId::Form;
+  form_.ForEachControl([&](const auto& c) {
+    if (WindowIdOf(c.Id) == windowId) clicked = c.Id;
+  });
+  form_.ForEachControl([&](const auto& c) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(c)>, Unit1::TButton>) {
+      if ((windowId == IDOK && c.Default) || (windowId == IDCANCEL && c.Cancel)) clicked = c.Id;
+    }
+  });
+  if (clicked == ControlId::Button1) Dispatch(&Unit1::TForm1::Button1Click);
+  if (clicked == ControlId::Button2) Dispatch(&Unit1::TForm1::Button2Click);
 }
 
 LRESULT Win32View::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND:
-      if (HIWORD(wp) == BN_CLICKED && busy_ == 0 && !closed_) {
-        if (LOWORD(wp) == kIdOk) {
-          Dispatch(&Unit1::TForm1::Button1Click);
-          return 0;
-        }
-        if (LOWORD(wp) == kIdCancel) {
-          Dispatch(&Unit1::TForm1::Button2Click);
-          return 0;
-        }
-      }
+      if (HIWORD(wp) == BN_CLICKED && busy_ == 0 && !closed_) OnCommand(LOWORD(wp));
       return 0;
-    case DM_GETDEFID:
-      return MAKELRESULT(kIdOk, DC_HASDEFID);
+    case DM_GETDEFID: {
+      LRESULT id = 0;
+      form_.ForEachControl([&](const auto& c) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(c)>, Unit1::TButton>) {
+          if (c.Default && !id) id = MAKELRESULT(WindowIdOf(c.Id), DC_HASDEFID);
+        }
+      });
+      return id;
+    }
+    case WM_GETDPISCALEDSIZE: {
+      // The size for the new DPI, so the rectangle Windows then suggests fits exactly.
+      *reinterpret_cast<SIZE*>(lp) = WindowSizeFor(LOWORD(wp));
+      return TRUE;
+    }
+    case WM_DPICHANGED: {
+      ApplyDpi(HIWORD(wp));
+      const RECT* r = reinterpret_cast<const RECT*>(lp);
+      SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLOREDIT:
@@ -591,8 +726,8 @@ LRESULT CALLBACK Win32View::PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
   switch (msg) {
     case WM_ERASEBKGND: {
       if (!self) break;
-      const int index = self->BackgroundOf(ControlIndexOf(GetDlgCtrlID(hwnd)));
-      FillWith(hwnd, reinterpret_cast<HDC>(wp), self->brushes_[index]);
+      const std::size_t bg = Slot(self->BackgroundOf(self->IdOf(hwnd)));
+      FillWith(hwnd, reinterpret_cast<HDC>(wp), self->brushes_[bg]);
       return 1;
     }
     case WM_PAINT: {
@@ -629,8 +764,8 @@ LRESULT CALLBACK Win32View::GroupBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
   Win32View* self = ViewOf(hwnd);
   if (self && self->hwnd_ && IsForwarded(msg)) return SendMessageW(self->hwnd_, msg, wp, lp);
   if (msg == WM_ERASEBKGND && self) {
-    const int index = self->BackgroundOf(ControlIndexOf(GetDlgCtrlID(hwnd)));
-    FillWith(hwnd, reinterpret_cast<HDC>(wp), self->brushes_[index]);
+    const std::size_t bg = Slot(self->BackgroundOf(self->IdOf(hwnd)));
+    FillWith(hwnd, reinterpret_cast<HDC>(wp), self->brushes_[bg]);
     return 1;
   }
   if (msg == WM_NCDESTROY) {

@@ -8,6 +8,8 @@
 //   wait-dialog SECS       wait until the dialog is shown
 //   dump                   the form and every control: class, parent, rectangle, text, state
 //   items NAME             every item of a list
+//   itemheight NAME        the height of a list's items, which follows its font
+//   dpichange DPI          tell the dialog it is now on a monitor of that DPI
 //   tabs                   the controls that Tab reaches, in order, from the first
 //   focus                  the control holding the keyboard focus
 //   pos                    the dialog's outer left and top edge on the screen
@@ -30,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -89,7 +92,7 @@ std::wstring ClassOf(HWND h) {
 }
 
 HWND Dialog() {
-  HWND h = FindWindowW(kFormClass, kTitle);
+  HWND h = FindWindowW(kFormClass, nullptr);
   return h && IsWindowVisible(h) ? h : nullptr;
 }
 
@@ -113,34 +116,49 @@ BOOL CALLBACK FindById(HWND h, LPARAM lp) {
   return TRUE;
 }
 
-int IndexOfName(const std::string& name) {
-  for (int k = 0; k < kControlCount; ++k)
-    if (name == kControlNames[k]) return k;
-  return -1;
-}
+// The controls by the names the tests use, the model's, in the order of the dump.
+struct Named {
+  const char* name;
+  Unit1::ControlId id;
+};
+using Unit1::ControlId;
+constexpr Named kControls[] = {
+    {"Panel2", ControlId::Panel2},     {"Button1", ControlId::Button1},
+    {"Button2", ControlId::Button2},   {"Panel1", ControlId::Panel1},
+    {"LabelM", ControlId::LabelM},     {"Label3", ControlId::Label3},
+    {"Label4", ControlId::Label4},     {"Label9", ControlId::Label9},
+    {"Label10", ControlId::Label10},   {"ComboBox1", ControlId::ComboBox1},
+    {"ComboBox2", ControlId::ComboBox2}, {"Edit1", ControlId::Edit1},
+    {"GroupBox2", ControlId::GroupBox2}, {"RadioButton1", ControlId::RadioButton1},
+    {"Edit2", ControlId::Edit2},       {"RadioButton2", ControlId::RadioButton2},
+    {"Label1", ControlId::Label1},     {"Label2", ControlId::Label2},
+    {"Memo1", ControlId::Memo1},
+};
 
-HWND ControlByIndex(HWND dlg, int index) {
-  if (index == 0) return dlg;
-  Found f{ControlIdOf(index), nullptr};
+HWND ControlOf(HWND dlg, ControlId id) {
+  Found f{WindowIdOf(id), nullptr};
   EnumChildWindows(dlg, FindById, reinterpret_cast<LPARAM>(&f));
   return f.h;
 }
 
 HWND NeedControl(const std::string& name) {
   HWND dlg = NeedDialog();
-  const int index = IndexOfName(name);
-  if (index < 0) Fail("unknown control " + name);
-  HWND h = ControlByIndex(dlg, index);
-  if (!h) Fail("control not found: " + name);
-  return h;
+  if (name == "Form") return dlg;
+  for (const Named& c : kControls) {
+    if (name != c.name) continue;
+    HWND h = ControlOf(dlg, c.id);
+    if (!h) Fail("control not found: " + name);
+    return h;
+  }
+  Fail("unknown control " + name);
 }
 
 std::string NameOf(HWND dlg, HWND h) {
   if (!h) return "(none)";
   if (h == dlg) return "Form";
-  const int index = ControlIndexOf(GetDlgCtrlID(h));
-  if (index < 0 || ControlByIndex(dlg, index) != h) return "(other:" + Utf8(ClassOf(h)) + ")";
-  return kControlNames[index];
+  for (const Named& c : kControls)
+    if (GetDlgCtrlID(h) == WindowIdOf(c.id) && ControlOf(dlg, c.id) == h) return c.name;
+  return "(other:" + Utf8(ClassOf(h)) + ")";
 }
 
 std::string Num(long v) {
@@ -235,14 +253,14 @@ void Dump() {
   Say("form class=" + Utf8(ClassOf(dlg)) + " title=" + Quoted(TextOf(dlg)) + " left=" +
       Num(wr.left) + " top=" + Num(wr.top) + " client=" + Num(cr.right) + "x" + Num(cr.bottom) +
       " style=" + StyleWords(style, ex) + " owner=" + (GetWindow(dlg, GW_OWNER) ? "1" : "0"));
-  for (int k = 1; k < kControlCount; ++k) {
-    HWND h = ControlByIndex(dlg, k);
+  for (const Named& c : kControls) {
+    HWND h = ControlOf(dlg, c.id);
     if (!h) {
-      Say(std::string("control ") + kControlNames[k] + " missing");
+      Say(std::string("control ") + c.name + " missing");
       continue;
     }
     const RECT r = RectInParent(h);
-    Say(std::string("control ") + kControlNames[k] + " class=" + Utf8(ClassOf(h)) +
+    Say(std::string("control ") + c.name + " class=" + Utf8(ClassOf(h)) +
         " parent=" + NameOf(dlg, GetParent(h)) + " rect=" + Num(r.left) + "," + Num(r.top) + "," +
         Num(r.right - r.left) + "," + Num(r.bottom - r.top) +
         " style=" + StyleWords(GetWindowLongW(h, GWL_STYLE), GetWindowLongW(h, GWL_EXSTYLE)) +
@@ -394,22 +412,25 @@ void ClickCloseButton() {
   Fail("no close button in the title bar");
 }
 
+struct BoxSearch {
+  HWND owner;
+  HWND box;
+};
+
+// A callback of the window manager's own calling convention (stdcall on 32-bit x86).
+BOOL CALLBACK FindMessageBox(HWND h, LPARAM lp) {
+  auto* s = reinterpret_cast<BoxSearch*>(lp);
+  if (h != s->owner && IsWindowVisible(h) && ClassOf(h) == L"#32770") {
+    s->box = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND MessageBoxOf(HWND dlg) {
-  struct Search {
-    HWND owner;
-    HWND box;
-  } s{dlg, nullptr};
-  EnumThreadWindows(
-      GetWindowThreadProcessId(dlg, nullptr),
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(lp);
-        if (h != s->owner && IsWindowVisible(h) && ClassOf(h) == L"#32770") {
-          s->box = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&s));
+  BoxSearch s{dlg, nullptr};
+  EnumThreadWindows(GetWindowThreadProcessId(dlg, nullptr), FindMessageBox,
+                    reinterpret_cast<LPARAM>(&s));
   return s.box;
 }
 
@@ -505,13 +526,62 @@ void Resources(const wchar_t* exe) {
   }
 }
 
+// What Windows does when the dialog lands on a monitor of another DPI: it asks the window
+// for its size at that DPI, then tells it the DPI and the rectangle it suggests (here at the
+// same corner). Both messages carry a pointer, so the data sits at one address that is
+// valid in the dialog's process and in this one, however the message travels.
+void DpiChange(int dpi) {
+  HWND dlg = NeedDialog();
+  DWORD pid = 0;
+  GetWindowThreadProcessId(dlg, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) Fail("cannot open the dialog's process");
+  void* remote = VirtualAllocEx(process, nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  void* local = remote ? VirtualAlloc(remote, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)
+                       : nullptr;
+  if (!remote || local != remote) Fail("no address shared with the dialog");
+  auto put = [&](const void* data, SIZE_T n) {
+    std::memcpy(local, data, n);
+    if (!WriteProcessMemory(process, remote, data, n, nullptr)) Fail("cannot write to the dialog");
+  };
+  auto get = [&](void* data, SIZE_T n) {
+    if (!ReadProcessMemory(process, remote, data, n, nullptr)) Fail("cannot read the dialog");
+  };
+  RECT now;
+  GetWindowRect(dlg, &now);
+  SIZE size{now.right - now.left, now.bottom - now.top};
+  put(&size, sizeof size);
+  if (SendMessageW(dlg, WM_GETDPISCALEDSIZE, static_cast<WPARAM>(dpi),
+                   reinterpret_cast<LPARAM>(remote)))
+    get(&size, sizeof size);
+  const RECT suggested{now.left, now.top, now.left + size.cx, now.top + size.cy};
+  put(&suggested, sizeof suggested);
+  SendMessageW(dlg, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote));
+  VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  VirtualFree(local, 0, MEM_RELEASE);
+  CloseHandle(process);
+  Sleep(200);
+  Say("dpi changed to " + Num(dpi) + ", window " + Num(size.cx) + "x" + Num(size.cy));
+}
+
 int ToInt(const wchar_t* s) {
   return static_cast<int>(std::wcstol(s, nullptr, 10));
+}
+
+// Rectangles in the dialog's own pixels: a driver of another DPI awareness would see them
+// scaled by the window manager.
+void BeDpiAware() {
+  HMODULE user = GetModuleHandleW(L"user32.dll");
+  const auto setContext = reinterpret_cast<BOOL(WINAPI*)(HANDLE)>(
+      reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")));
+  if (!setContext || !setContext(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))))
+    SetProcessDPIAware();
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  BeDpiAware();
   for (int i = 1; i < argc; ++i) {
     const std::string cmd = Utf8(argv[i]);
     auto arg = [&](int k) -> const wchar_t* {
@@ -528,6 +598,14 @@ int wmain(int argc, wchar_t** argv) {
       Say("dialog found");
     } else if (cmd == "dump") {
       Dump();
+    } else if (cmd == "itemheight") {
+      HWND h = NeedControl(Utf8(arg(1)));
+      Say("itemheight " + Utf8(arg(1)) + " " +
+          Num(static_cast<long>(SendMessageW(h, CB_GETITEMHEIGHT, 0, 0))));
+      ++i;
+    } else if (cmd == "dpichange") {
+      DpiChange(ToInt(arg(1)));
+      ++i;
     } else if (cmd == "items") {
       Items(Utf8(arg(1)));
       ++i;
@@ -591,8 +669,8 @@ int wmain(int argc, wchar_t** argv) {
     } else if (cmd == "wait-gone") {
       const int secs = ToInt(arg(1));
       ++i;
-      for (int k = 0; k < secs * 10 && FindWindowW(kFormClass, kTitle); ++k) Sleep(100);
-      if (FindWindowW(kFormClass, kTitle)) Fail("dialog still open");
+      for (int k = 0; k < secs * 10 && FindWindowW(kFormClass, nullptr); ++k) Sleep(100);
+      if (FindWindowW(kFormClass, nullptr)) Fail("dialog still open");
       Say("dialog gone");
     } else if (cmd == "resources") {
       Resources(arg(1));
