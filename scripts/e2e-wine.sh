@@ -20,13 +20,8 @@ START=$SECONDS
 # ---- Build ------------------------------------------------------------------------------
 
 ./scripts/install-deps.sh || exit 1
-if [ -n "${T572_WINDOWS_BUILD:-}" ]; then
-  WIN_BUILD=$T572_WINDOWS_BUILD
-else
-  WIN_BUILD=$ROOT/build/windows
-  { cmake --preset windows >/dev/null && cmake --build --preset windows -j "$(nproc)" \
-      --target t572 t572drive >/dev/null; } || { echo "e2e-wine: Windows build failed"; exit 1; }
-fi
+. "$ROOT/scripts/windows-build.sh"
+windows_build || { echo "e2e-wine: Windows build failed"; exit 1; }
 if [ -n "${T572_JWHOST:-}" ]; then
   JWHOST=$T572_JWHOST
 else

@@ -401,7 +401,7 @@ HWND MessageBoxOf(HWND dlg) {
   } s{dlg, nullptr};
   EnumThreadWindows(
       GetWindowThreadProcessId(dlg, nullptr),
-      [](HWND h, LPARAM lp) -> BOOL {
+      [](HWND h, LPARAM lp) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(lp);
         if (h != s->owner && IsWindowVisible(h) && ClassOf(h) == L"#32770") {
           s->box = h;
