@@ -1,4 +1,4 @@
-# Cross-build for 32-bit x86 Windows with Debian's MinGW-w64 (posix threads variant): the
+# Cross-build for 32-bit x86 Windows with Debian's MinGW-w64: the
 # shipped t572.exe, which runs on 32- and 64-bit Windows and on Windows on ARM.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
