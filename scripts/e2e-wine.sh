@@ -21,13 +21,8 @@ START=$SECONDS
 # ---- Build ------------------------------------------------------------------------------
 
 ./scripts/install-deps.sh || exit 1
-if [ -n "${T572_WINDOWS_BUILD:-}" ]; then
-  WIN_BUILD=$T572_WINDOWS_BUILD
-else
-  WIN_BUILD=$ROOT/build/windows
-  { cmake --preset windows >/dev/null && cmake --build --preset windows -j "$(nproc)" \
-      --target t572 t572drive >/dev/null; } || { echo "e2e-wine: Windows build failed"; exit 1; }
-fi
+. "$ROOT/scripts/windows-build.sh"
+windows_build || { echo "e2e-wine: Windows build failed"; exit 1; }
 if [ -n "${T572_JWHOST:-}" ]; then
   JWHOST=$T572_JWHOST
 else
@@ -235,7 +230,8 @@ t_layout() {
   expect_line "note background" "$OUT" "pixel Memo1 150 100 = 187,235,244"
   drive resources "Z:${DIR//\//\\}\\t572.exe"
   expect_line "icon in five sizes" "$OUT" "icon 16,24,32,48,256"
-  expect_has "manifest declares no DPI awareness" "$OUT" '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">false</dpiAware>'
+  expect_has "manifest declares per-monitor DPI awareness" "$OUT" '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2,System</dpiAwareness>'
+  expect_has "manifest's fallback for older Windows" "$OUT" '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>'
   expect_line "version information" "$OUT" 'version FileDescription="t572－円を結ぶ線の作図"'
   drive key ESC wait-gone 10
   wait_exit 10

@@ -16,7 +16,7 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  mapfile -t targets < <(sed -n 's/^ *t572_add_fuzzer(\([a-z_0-9]*\).*/\1/p' fuzz/CMakeLists.txt)
+  mapfile -t targets <"$build/fuzz/targets.txt"  # written by the configure
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 

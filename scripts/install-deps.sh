@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the Windows cross-build and the Wine tests need.
+# Installs the Debian packages the build, the Windows cross-builds and the Wine tests need.
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
 
 packages=(
   cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev   # native build and tests
-  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64  # t572.exe
-  wine64 fonts-wine xvfb xdotool imagemagick fonts-ipafont-gothic  # running t572.exe on Linux
-  zip clang libclang-rt-14-dev                                # release zip, fuzzing and sanitizers
+  g++-mingw-w64-i686-win32 mingw-w64-i686-dev binutils-mingw-w64-i686        # t572.exe (x86)
+  g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev binutils-mingw-w64-x86-64  # the x64 build
+  wine64 wine32:i386 fonts-wine xvfb xdotool imagemagick fonts-ipafont-gothic  # running it on Linux
+  zip unzip clang libclang-rt-14-dev                          # release zip, fuzzing and sanitizers
   locales                                    # ja_JP.UTF-8 for the Wine tests in Japanese folders
 )
 
@@ -19,6 +20,13 @@ done
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+apt=(apt-get -o DPkg::Lock::Timeout=600)
+# Wine runs the 32-bit program through its i386 loader.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "Adding the i386 architecture (for wine32)"
+  $sudo dpkg --add-architecture i386
+fi
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+$sudo "${apt[@]}" update -qq
+DEBIAN_FRONTEND=noninteractive $sudo "${apt[@]}" install -y -qq --no-install-recommends \
+  "${missing[@]}" >/dev/null

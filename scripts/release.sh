@@ -1,47 +1,50 @@
 #!/usr/bin/env bash
-# Builds the release zip for Jw_cad users: t572.exe, t572.bat and the Japanese user guide
-# in one folder, zipped as build/release/t572-<version>.zip.
+# Builds the release zip for Jw_cad users: t572.exe (the x86 build), t572.bat, the Japanese
+# user guide, the licence and the runtime notices in one folder, zipped as
+# build/release/t572-<version>.zip with its SHA-256 beside it (t572-<version>.zip.sha256).
+# One commit gives the same zip bytes: the exe carries no link time, and the zip holds
+# fixed dates (the commit's time, in UTC), fixed modes and its entries in sorted order.
+#
 # T572_WINDOWS_BUILD: use an existing Windows build folder instead of the windows preset.
+# T572_RELEASE_OUT:   folder for the zip (default build/release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
 ./scripts/install-deps.sh
-if [ -n "${T572_WINDOWS_BUILD:-}" ]; then
-  WIN_BUILD=$T572_WINDOWS_BUILD
-else
-  WIN_BUILD=$ROOT/build/windows
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows -j "$(nproc)" --target t572 >/dev/null
-fi
-EXE=$WIN_BUILD/app/win32/t572.exe
-[ -f "$EXE" ] || { echo "release: $EXE was not built" >&2; exit 1; }
+. scripts/windows-build.sh
+windows_build t572
+[ -f "$T572_EXE" ] || { echo "release: $T572_EXE was not built" >&2; exit 1; }
+[ "$T572_ARCH" = x86 ] || echo "release: warning: shipping a $T572_ARCH build" >&2
 
-# The program must run from a bare folder: it may import only Windows' own DLLs.
-imports=$(x86_64-w64-mingw32-objdump -p "$EXE" | awk '/DLL Name:/ {print tolower($3)}')
-for dll in $imports; do
-  case "$dll" in
-    kernel32.dll | user32.dll | gdi32.dll | imm32.dll | advapi32.dll | shell32.dll | \
-      msvcrt.dll | ucrtbase.dll | api-ms-win-*) ;;
-    *)
-      echo "release: t572.exe needs $dll, which is not part of Windows" >&2
-      exit 1
-      ;;
-  esac
-done
+# Only Windows' own DLLs, and only the functions the program needs.
+T572_WINDOWS_BUILD=$WIN_BUILD ./scripts/check-imports.sh "$T572_EXE" >/dev/null ||
+  { T572_WINDOWS_BUILD=$WIN_BUILD ./scripts/check-imports.sh "$T572_EXE" >&2; exit 1; }
 
-version=$(sed -n 's/^project(t572 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-name=t572-$version
-out=$ROOT/build/release
+name=$T572_RELEASE_NAME
+out=${T572_RELEASE_OUT:-$ROOT/build/release}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-mkdir -p "$stage/$name" "$out"
-cp "$EXE" "$stage/$name/t572.exe"
+mkdir -p "$stage/$name"
+cp "$T572_EXE" "$stage/$name/t572.exe"
 cp app/win32/t572.bat "$stage/$name/t572.bat"
-cp app/win32/readme_ja.txt "$stage/$name/readme_ja.txt"
-# Same bytes for the same sources: fixed times, no extra attributes.
-touch -d "@$(git log -1 --format=%ct 2>/dev/null || echo 0)" "$stage/$name" "$stage/$name"/*
-rm -f "$out/$name.zip"
-(cd "$stage" && zip -X -q -r "$out/$name.zip" "$name")
+cp "$T572_GUIDE" "$stage/$name/readme_ja.txt"
+# Text files for Notepad: CR LF.
+crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
+crlf LICENSE "$stage/$name/LICENSE.txt"
+crlf THIRD-PARTY.txt "$stage/$name/THIRD-PARTY.txt"
+
+chmod 755 "$stage/$name"
+chmod 644 "$stage/$name"/*
+stamp=$(git log -1 --format=%ct 2>/dev/null || echo 946684800)
+TZ=UTC touch -d "@$stamp" "$stage/$name" "$stage/$name"/*
+rm -f "$out/$name.zip" "$out/$name.zip.sha256"
+# -X: no extra attributes (owner, access times); -D: no separate folder entry.
+(cd "$stage" && find "$name" -type f | LC_ALL=C sort |
+  TZ=UTC zip -X -D -q "$out/$name.zip" -@)
+(cd "$out" && sha256sum "$name.zip" >"$name.zip.sha256")
 echo "release: $out/$name.zip"
 zip -sf "$out/$name.zip" | sed "s/^/  /"
+echo "  SHA-256 $(cut -d' ' -f1 "$out/$name.zip.sha256") ($name.zip.sha256)"

@@ -19,13 +19,8 @@ example=$(cd "$(dirname "$example")" && pwd)/$(basename "$example")
 
 ./scripts/install-deps.sh
 echo "== Building t572.exe (MinGW-w64 cross-build)"
-if [ -n "${T572_WINDOWS_BUILD:-}" ]; then
-  WIN_BUILD=$T572_WINDOWS_BUILD
-else
-  WIN_BUILD=$ROOT/build/windows
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows -j "$(nproc)" --target t572 t572drive >/dev/null
-fi
+. scripts/windows-build.sh
+windows_build
 JWHOST=${T572_JWHOST:-}
 if [ -z "$JWHOST" ] && [ -f tools/jwhost/CMakeLists.txt ] && grep -q add_executable tools/jwhost/CMakeLists.txt; then
   echo "== Building jwhost (the host stand-in, for drawing the result)"
@@ -37,7 +32,7 @@ fi
 out=$ROOT/build/example
 rm -rf "$out"
 mkdir -p "$out"
-cp "$WIN_BUILD/app/win32/t572.exe" "$out/t572.exe"
+cp "$T572_EXE" "$out/t572.exe"
 cp "$example" "$out/JWC_TEMP.TXT"
 cp "$example" "$out/before.txt"
 
@@ -64,7 +59,7 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${WINE_ENV_XVFB_PID:-}" ]; then
   echo "   The dialog is open: choose the values and press OK (or Cancel). Waiting up to 10 minutes."
   wine_wait_pid "$PID" 600 && rc=0 || rc=$?
 else
-  wine_run 60 "$WIN_BUILD/app/win32/t572drive.exe" wait-dialog 30 dump click Button1 wait-gone 20 |
+  wine_run 60 "$T572_DRIVE" wait-dialog 30 dump click Button1 wait-gone 20 |
     tr -d '\r' | grep -E '^(control LabelM|clicked|dialog gone)' | sed 's/^/   /' || true
   wine_wait_pid "$PID" 30 && rc=0 || rc=$?
 fi

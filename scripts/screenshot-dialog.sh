@@ -6,18 +6,12 @@
 # T572_WINDOWS_BUILD: use an existing Windows build folder instead of the windows preset.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$(pwd)
 OUTDIR=$(mkdir -p "${1:-build/screenshots}" && cd "${1:-build/screenshots}" && pwd)
 
 ./scripts/install-deps.sh
-if [ -n "${T572_WINDOWS_BUILD:-}" ]; then
-  WIN_BUILD=$T572_WINDOWS_BUILD
-else
-  WIN_BUILD=$ROOT/build/windows
-  cmake --preset windows >/dev/null
-  cmake --build --preset windows -j "$(nproc)" --target t572 t572drive >/dev/null
-fi
-DRIVE=$WIN_BUILD/app/win32/t572drive.exe
+. scripts/windows-build.sh
+windows_build
+DRIVE=$T572_DRIVE
 
 . scripts/wine-env.sh
 WORK=$(mktemp -d /tmp/t572-shot.XXXXXX)
@@ -30,7 +24,7 @@ cleanup() {
 wine_env_start
 trap cleanup EXIT
 
-cp "$WIN_BUILD/app/win32/t572.exe" "$WORK/"
+cp "$T572_EXE" "$WORK/"
 cp examples/three_circles.txt "$WORK/JWC_TEMP.TXT"
 cd "$WORK"
 wine_run_bg PID "$WORK/t572.exe"

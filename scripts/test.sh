@@ -1,21 +1,43 @@
 #!/usr/bin/env bash
-# Runs every test: installs what the machine lacks, builds natively and runs CTest,
-# then cross-builds the Windows targets so the Windows code is compiled on every change.
+# Runs every test: installs what the machine lacks, builds natively and runs CTest, then
+# the Windows builds (x86, shipped, and x64) under Wine, the release zip, the installed
+# library package, the sanitizers and the fuzz targets.
+#
+#   scripts/test.sh            everything (what CI runs)
+#   scripts/test.sh --quick    the native build and CTest only, for the inner loop
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
+[ "$quick" = 1 ] && exit 0
 
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
+# Every Windows target of both builds, so the Windows code is compiled on every change.
+. scripts/windows-build.sh
+windows_build --preset windows all
+windows_build --preset windows-x64 all
 
-# End to end: the real t572.exe under Wine on a virtual display, driven like a user would.
-./scripts/e2e-wine.sh
+# The shipped exe imports only what the program needs from Windows.
+./scripts/check-imports.sh
+
+# End to end: the real t572.exe under Wine on a virtual display, driven like a user would,
+# on both builds, whose answers must be the same bytes.
+./scripts/compare-builds.sh
+
+# The dialog laid out for the window's DPI (96 and 144 dpi).
 ./scripts/dpi-wine.sh
+
+# The release zip: reproducible, complete, and working when unzipped under Wine.
+./scripts/test-release.sh
 
 # The installed library package, as a transform author would use it.
 ./scripts/test-install.sh
