@@ -444,6 +444,7 @@ class TJGdata {
 
  private:
   friend struct TJGdataTestAccess;
+  friend struct TempLineReader;  // the reader's rows, one family to a function
 
   // Send flags and the current attribute state, shared by reader, writer and setters.
   bool w_FlgLGrp = false, w_FlgLay = false, w_FlgCol = false, w_FlgLtp = false, w_FlgWid = false,

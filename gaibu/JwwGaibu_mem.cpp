@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/JwwGaibu_format.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
 
@@ -53,6 +54,19 @@ std::size_t GetSize(const unsigned char*& p) {
     v |= static_cast<std::size_t>(c & 0x7F) << shift;
     if (!(c & 0x80)) return v;
   }
+}
+
+// Appends the line of a numbers record, p just past its kind byte, to out (code units or
+// bytes alike: the keyword is ASCII).
+template <class Out>
+void AppendNumbersRecord(const unsigned char* p, Out& out) {
+  const std::size_t kw = *p++;
+  const unsigned char* const keyword = p;
+  p += kw;
+  const int n = *p++;
+  double v[255];
+  std::memcpy(v, p, 8 * static_cast<std::size_t>(n));
+  Format::AppendNumbersLine(out, keyword, keyword + kw, v, n);
 }
 
 }  // namespace
@@ -244,20 +258,9 @@ void TMemLines::AppendTo(std::size_t i, std::u16string& out) const {
       std::memcpy(out.data() + start, p, n * 2);
       break;
     }
-    case kNumbers: {
-      const std::size_t start = out.size();
-      const std::size_t kw = *p++;
-      for (std::size_t k = 0; k < kw; ++k) out.push_back(p[k]);
-      p += kw;
-      const int n = *p++;
-      for (int k = 0; k < n; ++k) {
-        double v;
-        std::memcpy(&v, p + 8 * k, sizeof v);
-        if (out.size() != start) out.push_back(u' ');
-        MyFunc::AppendFloatText(out, v);
-      }
+    case kNumbers:
+      AppendNumbersRecord(p, out);
       break;
-    }
     case kLong:
       out += long_[GetSize(p)];
       break;
@@ -273,18 +276,7 @@ bool TMemLines::AppendAsciiTo(std::size_t i, std::string& out) const {
   const Block& b = *blocks_[bi];
   const std::uint32_t at = b.at[i % kBlock];
   if (!at || static_cast<unsigned char>(b.data[at - 1]) != kNumbers) return false;
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data) + at;
-  const std::size_t start = out.size();
-  const std::size_t kw = *p++;
-  out.append(reinterpret_cast<const char*>(p), kw);
-  p += kw;
-  const int n = *p++;
-  for (int k = 0; k < n; ++k) {
-    double v;
-    std::memcpy(&v, p + 8 * k, sizeof v);
-    if (out.size() != start) out.push_back(' ');
-    MyFunc::AppendFloatText(out, v);
-  }
+  AppendNumbersRecord(reinterpret_cast<const unsigned char*>(b.data) + at, out);
   return true;
 }
 
