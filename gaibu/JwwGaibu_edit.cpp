@@ -5,6 +5,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwGaibu_format.h"
+#include "gaibu/JwwGaibu_lists.h"
 #include "util/MyFunc.h"
 
 namespace JwwGaibu {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/JwwGaibu_mem.h"
 #include "gaibu/JwwGaibu_testaccess.h"
 #include "util/MyFunc.h"
 

@@ -12,6 +12,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwGaibu_format.h"
+#include "gaibu/JwwGaibu_lists.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
 
@@ -136,6 +137,14 @@ void KeepOnOneLine(std::u16string& s) {
 }
 
 }  // namespace
+
+template <class Line>
+void TJGdata::SendLine(const Line& l) {
+  if (l.Numeric())
+    SendNumbers(l.Keyword(), l.Data(), l.Count());
+  else
+    SendMem(l.take());
+}
 
 // ---- Command buffer and file ------------------------------------------------------
 
