@@ -16,26 +16,10 @@
 #include <vector>
 
 #include "app/Unit1_headless.h"
+#include "app/Unit1_testaccess.h"
 #include "util/platform.h"
 
 namespace Unit1 {
-
-// Read and write access to the form's private fields and its private SendJoinLine.
-struct TForm1TestAccess {
-  static int& Fmx(TForm1& f) { return f.Fmx; }
-  static int& Fmy(TForm1& f) { return f.Fmy; }
-  static int& col(TForm1& f) { return f.col; }
-  static int& ltp(TForm1& f) { return f.ltp; }
-  static int& wid(TForm1& f) { return f.wid; }
-  static int& typ(TForm1& f) { return f.typ; }
-  static double& dst(TForm1& f) { return f.dst; }
-  static bool OKflag(TForm1& f) { return f.OKflag; }
-  static const std::u16string& DatFile(TForm1& f) { return f.DatFile; }
-  static void SendJoinLine(TForm1& f, const std::array<double, 14>& a) {
-    f.SendJoinLine(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12],
-                   a[13]);
-  }
-};
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_common.h"
-#include "fuzz/fuzz_form.h"
+#include "app/Unit1_headless.h"
+#include "app/Unit1_testaccess.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
 
@@ -68,10 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto dat = fuzz::ScratchDir() / "t572.dat";
   fuzz::WriteBytes(dat, bytes);
 
-  fuzz::FakeView view;
+  Unit1::THeadlessView view;
+  // FormShow takes the settings file beside the executable; it is read again here on its
+  // own, as a file read twice must give the same fields.
   Unit1::TForm1 form(view, fuzz::U16Path(fuzz::ScratchDir() / "t572.exe"));
-  Access::SetDatFile(form, fuzz::U16Path(dat));
-
+  form.FormShow();
+  FUZZ_CHECK(Access::DatFile(form) == fuzz::U16Path(dat));
+  FUZZ_CHECK(Same(Access::Get(form), Expected(bytes)));
   form.OpenDatFile();
   const Values first = Access::Get(form);
   FUZZ_CHECK(Same(first, Expected(bytes)));

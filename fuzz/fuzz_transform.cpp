@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_common.h"
-#include "fuzz/fuzz_form.h"
+#include "app/Unit1_headless.h"
+#include "app/Unit1_testaccess.h"
 #include "fuzz/fuzz_model.h"
 #include "gaibu/JwwGaibu.h"
 #include "util/MyFunc.h"
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::remove(datFile, ec);
   if (flags & 1) fuzz::WriteBytes(datFile, settings);
 
-  fuzz::FakeView view;
+  Unit1::THeadlessView view;
   Unit1::TForm1 form(view, fuzz::U16Path(dir / "t572.exe"));
   form.FormShow();
   FUZZ_CHECK(form.JG != nullptr);
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     form.Button1Click();
   const bool confirmed = Access::OKflag(form);
   FUZZ_CHECK(!(cancel && confirmed));
-  FUZZ_CHECK(view.closeRequests == (cancel || confirmed ? 1 : 0));
+  FUZZ_CHECK(view.closes == (cancel || confirmed ? 1 : 0));
   FUZZ_CHECK(view.messages.size() == (cancel || confirmed ? 0u : 1u));
   const bool utf8 = form.JG->MojiCode;
   const int entries = form.JG->EntN;

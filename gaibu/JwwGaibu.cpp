@@ -1,5 +1,6 @@
 // The model: construction, initial values, the selection-order list and attribute stamps.
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/JwwGaibu_lists.h"
 
 #include "util/platform.h"
 
@@ -146,7 +147,7 @@ void TJGdata::DataFree() {
   Release(t_PLine);
 }
 
-void TJGdata::AdviseLarge(void* data, std::size_t bytes) {
+void AdviseLarge(void* data, std::size_t bytes) {
   Platform::detail::AdviseLargeBuffer(data, bytes);
 }
 

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <compare>
 #include <cstddef>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -136,53 +134,13 @@ enum : int {
   kEntSldG = 15
 };
 
-// The command buffer's lines (the type of t_Mem): read like a vector of texts, stored
+// The command buffer's lines (the type of t_Mem): read like a list of texts, stored
 // compactly. A million drawing commands would otherwise be a million heap strings of
 // formatted numbers; a line of a keyword and numbers keeps the numbers (formatted when
 // the line is read or written) and any other line its code units, narrow where they fit.
 // size() is the list's length; slots never set read as empty lines.
 class TMemLines {
  public:
-  using value_type = std::u16string;
-  using size_type = std::size_t;
-
-  class const_iterator {
-   public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = std::u16string;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = const std::u16string;
-
-    const_iterator() = default;
-    const_iterator(const TMemLines* l, std::size_t i) : l_(l), i_(i) {}
-    reference operator*() const { return (*l_)[i_]; }
-    reference operator[](difference_type k) const { return (*l_)[i_ + k]; }
-    const_iterator& operator++() { return ++i_, *this; }
-    const_iterator operator++(int) { return const_iterator(l_, i_++); }
-    const_iterator& operator--() { return --i_, *this; }
-    const_iterator operator--(int) { return const_iterator(l_, i_--); }
-    const_iterator& operator+=(difference_type k) { return i_ += k, *this; }
-    const_iterator& operator-=(difference_type k) { return i_ -= k, *this; }
-    friend const_iterator operator+(const_iterator a, difference_type k) { return a += k; }
-    friend const_iterator operator+(difference_type k, const_iterator a) { return a += k; }
-    friend const_iterator operator-(const_iterator a, difference_type k) { return a -= k; }
-    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
-      return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
-    }
-    friend bool operator==(const const_iterator& a, const const_iterator& b) {
-      return a.i_ == b.i_;
-    }
-    friend auto operator<=>(const const_iterator& a, const const_iterator& b) {
-      return a.i_ <=> b.i_;
-    }
-
-   private:
-    const TMemLines* l_ = nullptr;
-    std::size_t i_ = 0;
-  };
-  using iterator = const_iterator;
-
   TMemLines();
   ~TMemLines();
   TMemLines(const TMemLines& o);
@@ -205,8 +163,6 @@ class TMemLines {
   // Appends the line at slot i to out as bytes when it is ASCII throughout and known to
   // be so without reading it (a line of numbers, say); false, appending nothing, else.
   bool AppendAsciiTo(std::size_t i, std::string& out) const;
-  const_iterator begin() const { return const_iterator(this, 0); }
-  const_iterator end() const { return const_iterator(this, size_); }
   friend bool operator==(const TMemLines& a, const TMemLines& b);
 
   // Slot i (below size()) becomes the text line.
@@ -215,19 +171,14 @@ class TMemLines {
   // after a blank (none before the first when the keyword is empty).
   void SetNumbers(std::size_t i, std::u16string_view keyword, const double* v, int n);
 
- private:
-  struct Block;
-  struct Slab;
-  // Room for the record of slot i, bytes long, at the end of its block.
-  char* StartRecord(std::size_t i, std::size_t bytes);
-  // Fresh storage from the slabs.
-  char* Carve(std::size_t bytes);
+  // Random-access iteration over the lines; the iterator is defined inside the library.
+  class const_iterator;
+  const_iterator begin() const;
+  const_iterator end() const;
 
-  std::vector<std::unique_ptr<Block>> blocks_;  // slots i / kBlock; missing: all empty
-  std::vector<std::u16string> long_;            // lines too long for a block
-  std::vector<std::unique_ptr<Slab>> slabs_;    // the blocks' bytes, carved in order
-  char* slabNext_ = nullptr;
-  std::size_t slabLeft_ = 0;
+ private:
+  struct Store;                   // the records, in slabs (inside the library)
+  std::unique_ptr<Store> store_;  // none until a line is set
   std::size_t size_ = 0, reserved_ = 0;
 };
 
@@ -444,6 +395,7 @@ class TJGdata {
 
  private:
   friend struct TJGdataTestAccess;
+  friend struct TempLineReader;  // the reader's rows, one family to a function
 
   // Send flags and the current attribute state, shared by reader, writer and setters.
   bool w_FlgLGrp = false, w_FlgLay = false, w_FlgCol = false, w_FlgLtp = false, w_FlgWid = false,
@@ -482,57 +434,13 @@ class TJGdata {
   void SendNumbers(std::u16string_view keyword, const double* v, int n);
   // Appends a line built by the writer: as numbers when it holds only those.
   template <class Line>
-  void SendLine(const Line& l) {
-    if (l.Numeric())
-      SendNumbers(l.Keyword(), l.Data(), l.Count());
-    else
-      SendMem(l.take());
-  }
+  void SendLine(const Line& l);
   std::u16string r_TokBuf;  // ParseTempLine's token characters, reused from line to line
 
-  // Appends a new record of kind yn: selection-order entry, list growth, attribute stamp.
+  // Appends a new record of kind yn: selection-order entry, list growth, attribute stamp
+  // (defined with the lists' growth rule, inside the library).
   template <class T>
-  T& AppendEnt(int yn, std::vector<T>& list, int& count) {
-    SetEntNo(yn, count);
-    ++count;
-    GrowList(list, count);
-    T& e = list[count - 1];
-    SetEntAttr(e.att);
-    return e;
-  }
-
- public:
-  // The growth rule of every list: when the new count c has c mod 1000 = 1, the length
-  // becomes c + 999 (new slots zero-filled). Capacity grows geometrically underneath, so
-  // appends stay amortised O(1).
-  // A list released by DataFree keeps its count; it is given back its full block length
-  // so that an append after DataFree never writes past the end.
-  template <class List>
-  static void GrowList(List& list, int count) {
-    if (count % 1000 != 1 && list.size() >= static_cast<std::size_t>(count)) return;
-    const std::size_t len = (static_cast<std::size_t>(count) + 999) / 1000 * 1000;
-    if (list.capacity() < len) {
-      const std::size_t cap = std::max(len, list.capacity() * 2);
-      if constexpr (requires { list.data(); }) {
-        // The hint must come before the elements move in, so the new storage is taken
-        // empty and filled after.
-        List bigger;
-        bigger.reserve(cap);
-        AdviseLarge(bigger.data(), cap * sizeof(*bigger.data()));
-        bigger.insert(bigger.end(), std::make_move_iterator(list.begin()),
-                      std::make_move_iterator(list.end()));
-        list.swap(bigger);
-      } else {
-        list.reserve(cap);
-      }
-    }
-    list.resize(len);
-  }
-
- private:
-  // Asks for big pages under a large list before it is first touched: a million entities
-  // are tens of megabytes, and faulting them in page by page costs more than filling them.
-  static void AdviseLarge(void* data, std::size_t bytes);
+  T& AppendEnt(int yn, std::vector<T>& list, int& count);
 };
 
 }  // namespace JwwGaibu

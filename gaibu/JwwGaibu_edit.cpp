@@ -1,84 +1,34 @@
 // Model editing: the attribute state that new entities take, and the operations that add
 // entities to the model without sending any command.
 #include <cmath>
-#include <initializer_list>
 #include <utility>
 
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/JwwGaibu_format.h"
+#include "gaibu/JwwGaibu_lists.h"
 #include "util/MyFunc.h"
 
 namespace JwwGaibu {
 
 namespace {
 
-using MyFunc::BelowTol10;
+using Format::Blank;
+using Format::Coincide;
+using Format::NullVector;
+using Format::PositiveRadius;
+using Format::ProperCurve;
 
-// A non-finite value would pass the "not degenerate" tests (every comparison with NaN is
-// false) and poison the model, so it is refused before them.
-bool AllFinite(std::initializer_list<double> vs) {
-  for (double v : vs)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
-
-bool NearZero(double v) {
-  return BelowTol10(std::fabs(v));
-}
-bool NullVector(double x, double y) {
-  return NearZero(x) && NearZero(y);
-}
-bool PositiveRadius(double r) {
-  return !BelowTol10(r);
-}
-bool Coincide(double x1, double y1, double x2, double y2) {
-  return BelowTol10(std::fabs(x1 - x2)) && BelowTol10(std::fabs(y1 - y2));
-}
-bool Blank(const std::u16string& s) {
-  return MyFunc::StripSpaces(s).empty();
-}
-
-// ari < ar - tol, exactly: when ari > ar / 2 the difference is exact (Sterbenz), and
-// otherwise it exceeds ari, which is itself above the tolerance.
-bool InnerFits(double ar, double ari) {
-  return !BelowTol10(ar - ari);
-}
-
-// The length of a dimension line, rounded half up to ten decimals. Empty when it cannot be
-// written as a number (the line is longer than the largest double).
-std::u16string MeasuredLength(double x1, double y1, double x2, double y2) {
-  const double d = MyFunc::PointDistance(x1, y1, x2, y2);
-  if (!std::isfinite(d)) return std::u16string();
-  const long double q = std::trunc(static_cast<long double>(d) / 1e-10L + 0.5L);
-  double v = static_cast<double>(q * 1e-10L);
-  if (!std::isfinite(v)) v = d;  // no room for the scaled value: the rounding is moot
-  return MyFunc::FloatToText(v);
-}
-
-// Character kind, size, colour and font of a new text from the current state: a standard
-// kind takes its entry of the table, free size the remembered values.
+// Character kind, size, colour and font of a new text from the current state.
 struct TextState {
   int mbs, mjs;
-  double mw, mh, md;
-  int mc;
+  Format::KindSize free;
   const std::array<TJwwMojisyu, 11>& kinds;
   const std::u16string& font;
 };
 
 void FillText(TJwwEntText& t, const TextState& s) {
   t.cc = s.mbs;
-  t.cn = s.mjs;
-  if (s.mjs >= 1 && s.mjs <= 10) {
-    const TJwwMojisyu& k = s.kinds[static_cast<std::size_t>(s.mjs)];
-    t.mw = k.W;
-    t.mh = k.H;
-    t.md = k.D;
-    t.att.Col = k.C;
-  } else {
-    t.mw = s.mw;
-    t.mh = s.mh;
-    t.md = s.md;
-    t.att.Col = s.mc;
-  }
+  Format::SetTextKind(t, s.kinds, s.mjs, s.free);
   t.fo = s.font;
 }
 
@@ -176,7 +126,7 @@ void TJGdata::CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2) {
 // ---- Adding entities, current attribute state -----------------------------------------
 
 void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
-  if (!AllFinite({ax1, ay1, ax2, ay2}) || Coincide(ax1, ay1, ax2, ay2)) return;
+  if (Coincide(ax1, ay1, ax2, ay2)) return;
   TJwwEntLine& e = AppendEnt(kEntLine, EntLine, EntLineN);
   e.CrvNo = 0;
   e.x1 = ax1;
@@ -186,7 +136,6 @@ void TJGdata::A_Line(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Ten(double ax, double ay) {
-  if (!AllFinite({ax, ay})) return;
   TJwwEntPnt& e = AppendEnt(kEntPnt, EntPnt, EntPntN);
   e.att.Col = w_PtCol;
   e.px = ax;
@@ -194,20 +143,17 @@ void TJGdata::A_Ten(double ax, double ay) {
 }
 
 void TJGdata::A_Mark(double ax, double ay, double abai, double aang, int acod) {
-  if (!AllFinite({ax, ay, abai, aang})) return;
-  if (acod < -7 || acod > 11) acod = -3;
-  if (NearZero(abai)) abai = 1.0;
   TJwwEntMark& e = AppendEnt(kEntMark, EntMark, EntMarkN);
   e.att.Col = w_PtCol;
   e.px = ax;
   e.py = ay;
-  e.bai = abai;
+  e.bai = Format::MarkScale(abai);
   e.ang = aang;
-  e.cod = acod;
+  e.cod = Format::MarkCode(acod);
 }
 
 void TJGdata::A_Circle(double ax, double ay, double ar) {
-  if (!AllFinite({ax, ay, ar}) || !PositiveRadius(ar)) return;
+  if (!PositiveRadius(ar)) return;
   TJwwEntCircle& e = AppendEnt(kEntCircle, EntCirc, EntCircN);
   e.cx = ax;
   e.cy = ay;
@@ -216,8 +162,8 @@ void TJGdata::A_Circle(double ax, double ay, double ar) {
 
 void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, double ah,
                     double aka) {
-  if (!AllFinite({ax, ay, ar, asa, aea, ah, aka}) || !PositiveRadius(ar)) return;
-  if (NearZero(ah)) ah = 1.0;
+  if (!PositiveRadius(ar)) return;
+  if (Format::NearZero(ah)) ah = 1.0;
   TJwwEntArc& e = AppendEnt(kEntArc, EntArc, EntArcN);
   e.cx = ax;
   e.cy = ay;
@@ -231,11 +177,11 @@ void TJGdata::A_Arc(double ax, double ay, double ar, double asa, double aea, dou
 void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am) {
   if (ano < 0 || ano > 9) ano = 0;
-  if (!AllFinite({ax1, ay1, ax2, ay2}) || NullVector(ax2, ay2) || Blank(am)) return;
+  if (NullVector(ax2, ay2) || Blank(am)) return;
   std::u16string st(am);  // am may live in EntText, which the append can move
   TJwwEntText& e = AppendEnt(kEntText, EntText, EntTextN);
   e.no = ano;
-  FillText(e, TextState{w_Mbs, w_Mjs, w_MjsW, w_MjsH, w_MjsD, w_MjsC, Mojisyu, w_Font});
+  FillText(e, TextState{w_Mbs, w_Mjs, {w_MjsW, w_MjsH, w_MjsD, w_MjsC}, Mojisyu, w_Font});
   e.x1 = ax1;
   e.y1 = ay1;
   e.x2 = ax2;
@@ -245,10 +191,9 @@ void TJGdata::A_Text(int ano, double ax1, double ay1, double ax2, double ay2,
 
 void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
-  if (!AllFinite({lx1, ly1, lx2, ly2, tx1, ty1, tx2, ty2})) return;
   if (Coincide(lx1, ly1, lx2, ly2) || NullVector(tx2, ty2)) return;
-  std::u16string st = Blank(m) ? MeasuredLength(lx1, ly1, lx2, ly2) : m;
-  if (st.empty()) return;
+  std::u16string st =
+      Blank(m) ? MyFunc::FloatToText(Format::MeasuredLength(lx1, ly1, lx2, ly2)) : m;
   TJwwEntDim& e = AppendEnt(kEntDim, EntDim, EntDimN);
   SetEntAttr(e.lin.att);
   e.lin.CrvNo = 0;
@@ -257,8 +202,8 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   e.lin.x2 = lx2;
   e.lin.y2 = ly2;
   SetEntAttr(e.txt.att);
-  e.txt.no = 2;
-  FillText(e.txt, TextState{w_Mbs, w_Mjs, w_MjsW, w_MjsH, w_MjsD, w_MjsC, Mojisyu, w_Font});
+  e.txt.no = Format::kDimTextVariant;
+  FillText(e.txt, TextState{w_Mbs, w_Mjs, {w_MjsW, w_MjsH, w_MjsD, w_MjsC}, Mojisyu, w_Font});
   e.txt.x1 = tx1;
   e.txt.y1 = ty1;
   e.txt.x2 = tx2;
@@ -267,7 +212,7 @@ void TJGdata::A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
-  if (!AllFinite({ax1, ay1, ax2, ay2}) || Coincide(ax1, ay1, ax2, ay2)) return;
+  if (Coincide(ax1, ay1, ax2, ay2)) return;
   TJwwEntSld2& e = AppendEnt(kEntSld2, EntSld2, EntSld2N);
   e.Color = w_SlCol;
   e.x1 = ax1;
@@ -277,9 +222,7 @@ void TJGdata::A_Solid2(double ax1, double ay1, double ax2, double ay2) {
 }
 
 void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3) {
-  if (!AllFinite({ax1, ay1, ax2, ay2, ax3, ay3})) return;
-  if (Coincide(ax1, ay1, ax2, ay2) || Coincide(ax2, ay2, ax3, ay3) || Coincide(ax3, ay3, ax1, ay1))
-    return;
+  if (!Format::ProperSolid3(ax1, ay1, ax2, ay2, ax3, ay3)) return;
   TJwwEntSld3& e = AppendEnt(kEntSld3, EntSld3, EntSld3N);
   e.Color = w_SlCol;
   e.x1 = ax1;
@@ -292,14 +235,13 @@ void TJGdata::A_Solid3(double ax1, double ay1, double ax2, double ay2, double ax
 
 void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax3, double ay3,
                        double ax4, double ay4) {
-  if (!AllFinite({ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4})) return;
-  // The first coinciding pair decides; some reduce to three corners, some to nothing.
-  if (Coincide(ax1, ay1, ax2, ay2)) return A_Solid3(ax1, ay1, ax3, ay3, ax4, ay4);
-  if (Coincide(ax1, ay1, ax3, ay3)) return;
-  if (Coincide(ax1, ay1, ax4, ay4)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-  if (Coincide(ax2, ay2, ax3, ay3)) return A_Solid3(ax1, ay1, ax2, ay2, ax4, ay4);
-  if (Coincide(ax2, ay2, ax4, ay4)) return;
-  if (Coincide(ax3, ay3, ax4, ay4)) return A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
+  const double x[4] = {ax1, ax2, ax3, ax4}, y[4] = {ay1, ay2, ay3, ay4};
+  const Format::SolidCorners r = Format::ReduceSolid4(x, y);
+  if (r.n == 0) return;
+  if (r.n == 3) {
+    const int a = r.c[0], b = r.c[1], c = r.c[2];
+    return A_Solid3(x[a], y[a], x[b], y[b], x[c], y[c]);
+  }
   TJwwEntSld4& e = AppendEnt(kEntSld4, EntSld4, EntSld4N);
   e.Color = w_SlCol;
   e.x1 = ax1;
@@ -313,10 +255,6 @@ void TJGdata::A_Solid4(double ax1, double ay1, double ax2, double ay2, double ax
 }
 
 namespace {
-bool CircularSolidOk(double ar, double ah) {
-  return PositiveRadius(ar) && !NearZero(ah);
-}
-
 template <class T>
 void FillCircular(T& e, int color, double ax, double ay, double ar, double ah, double aka,
                   double asa, double ada) {
@@ -333,8 +271,7 @@ void FillCircular(T& e, int color, double ax, double ay, double ar, double ah, d
 
 void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
-  if (!AllFinite({ax, ay, ar, ah, aka, asa, ada}) || !CircularSolidOk(ar, ah)) return;
-  if (acod != 0 && acod != 5 && acod != 100 && acod != -1) return;
+  if (!ProperCurve(ar, ah) || !Format::SolidCCode(acod)) return;
   TJwwEntSldC& e = AppendEnt(kEntSldC, EntSldC, EntSldCN);
   FillCircular(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   e.fl = acod;
@@ -342,8 +279,7 @@ void TJGdata::A_SolidC(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, int acod) {
-  if (!AllFinite({ax, ay, ar, ah, aka, asa, ada}) || !CircularSolidOk(ar, ah)) return;
-  if (acod != 0 && acod != 100) return;
+  if (!ProperCurve(ar, ah) || !Format::SolidDCode(acod)) return;
   TJwwEntSldC& e = AppendEnt(kEntSldE, EntSldE, EntSldEN);
   FillCircular(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   e.fl = acod;
@@ -351,8 +287,7 @@ void TJGdata::A_SolidD(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-  if (!AllFinite({ax, ay, ar, ah, aka, asa, ada, ari})) return;
-  if (!CircularSolidOk(ar, ah) || !PositiveRadius(ari) || !InnerFits(ar, ari)) return;
+  if (!ProperCurve(ar, ah) || !Format::RingFits(ar, ari)) return;
   TJwwEntSldD& e = AppendEnt(kEntSldO, EntSldO, EntSldON);
   FillCircular(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   e.ri = ari;
@@ -360,8 +295,7 @@ void TJGdata::A_SolidO(double ax, double ay, double ar, double ah, double aka, d
 
 void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, double asa,
                        double ada, double ari) {
-  if (!AllFinite({ax, ay, ar, ah, aka, asa, ada, ari})) return;
-  if (!CircularSolidOk(ar, ah) || !PositiveRadius(ari) || !InnerFits(ar, ari)) return;
+  if (!ProperCurve(ar, ah) || !Format::RingFits(ar, ari)) return;
   TJwwEntSldD& e = AppendEnt(kEntSldG, EntSldG, EntSldGN);
   FillCircular(e, w_SlCol, ax, ay, ar, ah, aka, asa, ada);
   e.ri = ari;
@@ -433,8 +367,7 @@ void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, d
   e.lin.att = a;
   e.txt.att = a;
   // A text of a standard character kind keeps that kind's colour.
-  if (e.txt.cn >= 1 && e.txt.cn <= 10)
-    e.txt.att.Col = Mojisyu[static_cast<std::size_t>(e.txt.cn)].C;
+  Format::SetTextKind(e.txt, Mojisyu, e.txt.cn, {e.txt.mw, e.txt.mh, e.txt.md, a.Col});
 }
 
 void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {

@@ -8,6 +8,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwGaibu_testaccess.h"
+#include "util/MyFunc.h"
 
 namespace JwwGaibu {
 namespace {
@@ -41,7 +42,7 @@ TEST_P(EditAWid, ReplacesMinusOneAndClampsOutOfRangeToZero) {
   TJGdata g;
   TJGdataTestAccess a(g);
   g.CurWid = GetParam().cur;
-  a.w_Wid() = 777;
+  g.A_Wid(777);
   g.A_Wid(GetParam().wid);
   EXPECT_EQ(a.w_Wid(), GetParam().stored);
 }
@@ -174,8 +175,8 @@ TEST(EditSetters, CcValueFontSolidColourAndAttributeBits) {
 TEST(EditSetters, SendNothingAndLeaveFlagsAlone) {
   TJGdata g;
   TJGdataTestAccess a(g);
-  a.w_FlgCol() = false;
-  a.w_FlgSCol() = false;
+  g.S_Col(1, 0);  // the colour flags cleared by a command, whose line is then dropped
+  g.StopJwwGaibu();
   g.A_LGrp(3);
   g.A_Lay(4);
   g.A_Col(5, 0);
@@ -198,8 +199,8 @@ TEST(EditSetters, SendNothingAndLeaveFlagsAlone) {
 
 TEST(EditSetters, StoredValueCountsAsSentForTheAttributeCommand) {
   TJGdata g;
-  TJGdataTestAccess a(g);
-  a.w_FlgCol() = false;
+  g.S_Col(1, 0);
+  g.StopJwwGaibu();
   g.A_Col(5, 0);
   g.S_Col(5, 0);
   EXPECT_EQ(g.t_MemN, 0);
@@ -325,9 +326,10 @@ TEST(EditAdd, EachOperationAppendsItsKindAfterEarlierEntries) {
 TEST(EditAdd, AdditionsLeaveTheAttributeStateAlone) {
   TJGdata g;
   TJGdataTestAccess a(g);
-  a.w_Attr() = 3;
-  a.w_IPNo() = 4;
-  a.w_FlgCol() = false;
+  g.A_Attr(3);
+  a.ParseTempLine(u"hhp4");
+  g.S_Col(1, 0);
+  g.StopJwwGaibu();
   for (const auto& c : AddCases()) {
     c.add(g);
     c.addExplicit(g);
@@ -342,17 +344,16 @@ TEST(EditAdd, AdditionsLeaveTheAttributeStateAlone) {
 TEST(EditAdd, StampsCurrentStateWithKindColourRules) {
   TJGdata g;
   TJGdataTestAccess a(g);
-  a.w_IPNo() = 7;
-  a.w_LGrp() = 3;
-  a.w_Lay() = 4;
-  a.w_Col() = 5;
-  a.w_Ltp() = 6;
-  a.w_Wid() = 8;
-  a.w_Attr() = 16;
-  a.w_PtCol() = 9;
-  a.w_SlCol() = 255;
-  a.w_Mjs() = 0;
-  a.w_MjsC() = 2;
+  a.ParseTempLine(u"hhp7");
+  g.A_LGrp(3);
+  g.A_Lay(4);
+  g.A_Col(5, 0);
+  g.A_Ltp(6, 0);
+  g.A_Wid(8);
+  g.A_Attr(16);
+  g.A_PCol(9, 0);
+  g.A_SCol(255);
+  g.A_Mjs(0, 2, 2, 0, 2, 0);
   const TJwwEntAttr cur{7, 3, 4, 5, 6, 8, 16};
   for (const auto& c : AddCases()) c.add(g);
   EXPECT_TRUE(SameAttr(g.EntLine[0].att, cur));
@@ -383,9 +384,9 @@ TEST(EditAdd, StampsCurrentStateWithKindColourRules) {
 TEST(EditAdd, ExplicitOverloadsStampTheGivenAttributes) {
   TJGdata g;
   TJGdataTestAccess a(g);
-  a.w_PtCol() = 9;
-  a.w_SlCol() = 255;
-  a.w_Mjs() = 5;
+  g.A_PCol(9, 0);
+  g.A_SCol(255);
+  g.A_Mjs(5, 2, 2, 0, 1, 0);
   g.Mojisyu[5].C = 6;
   for (const auto& c : AddCases()) c.addExplicit(g);
   EXPECT_TRUE(SameAttr(g.EntLine[0].att, kAt));
@@ -403,7 +404,7 @@ TEST(EditAdd, ExplicitOverloadsStampTheGivenAttributes) {
   tx.Col = 6;  // a standard character kind keeps its colour
   EXPECT_TRUE(SameAttr(d.txt.att, tx));
 
-  a.w_Mjs() = 0;
+  g.A_Mjs(0, 2, 2, 0, 1, 0);
   g.A_Dim(kAt, 0, 0, 1, 0, 0, 1, 1, 0, u"x");
   EXPECT_TRUE(SameAttr(g.EntDim[1].txt.att, kAt));
 }
@@ -440,29 +441,18 @@ struct RefuseCase {
   std::function<void(TJGdata&)> add;
 };
 
-TEST(EditAdd, DegenerateOrNonFiniteInputAddsNothing) {
+TEST(EditAdd, DegenerateInputAddsNothing) {
   const std::vector<RefuseCase> cases = {
       {"line 5e-11 apart", [](TJGdata& g) { g.A_Line(0, 0, 5e-11, -5e-11); }},
-      {"line NaN", [](TJGdata& g) { g.A_Line(kNaN, 0, 1, 1); }},
-      {"line inf", [](TJGdata& g) { g.A_Line(0, 0, kInf, 1); }},
-      {"point NaN", [](TJGdata& g) { g.A_Ten(kNaN, 0); }},
-      {"mark inf size", [](TJGdata& g) { g.A_Mark(0, 0, kInf, 0, 1); }},
       {"circle r 5e-11", [](TJGdata& g) { g.A_Circle(0, 0, 5e-11); }},
       {"circle r 0", [](TJGdata& g) { g.A_Circle(0, 0, 0); }},
       {"circle r -1", [](TJGdata& g) { g.A_Circle(0, 0, -1); }},
-      {"circle r NaN", [](TJGdata& g) { g.A_Circle(0, 0, kNaN); }},
-      {"circle r inf", [](TJGdata& g) { g.A_Circle(0, 0, kInf); }},
       {"arc r 0", [](TJGdata& g) { g.A_Arc(0, 0, 0, 0, 1, 1, 0); }},
-      {"arc angle NaN", [](TJGdata& g) { g.A_Arc(0, 0, 1, kNaN, 1, 1, 0); }},
       {"text null vector", [](TJGdata& g) { g.A_Text(0, 0, 0, 5e-11, -5e-11, u"a"); }},
       {"text blank", [](TJGdata& g) { g.A_Text(0, 0, 0, 1, 0, u" \u3000\t "); }},
       {"text empty", [](TJGdata& g) { g.A_Text(0, 0, 0, 1, 0, u""); }},
-      {"text NaN vector", [](TJGdata& g) { g.A_Text(0, 0, 0, kNaN, 0, u"a"); }},
       {"dim point line", [](TJGdata& g) { g.A_Dim(1, 1, 1, 1, 0, 0, 1, 0, u"a"); }},
       {"dim null vector", [](TJGdata& g) { g.A_Dim(0, 0, 3, 4, 0, 0, 0, 0, u"a"); }},
-      {"dim NaN", [](TJGdata& g) { g.A_Dim(0, 0, 3, kNaN, 0, 0, 1, 0, u"a"); }},
-      {"dim too long to measure",
-       [](TJGdata& g) { g.A_Dim(-1e308, 0, 1e308, 0, 0, 0, 1, 0, u""); }},
       {"solid2", [](TJGdata& g) { g.A_Solid2(1, 1, 1, 1); }},
       {"solid3 1-2", [](TJGdata& g) { g.A_Solid3(0, 0, 0, 0, 1, 1); }},
       {"solid3 2-3", [](TJGdata& g) { g.A_Solid3(0, 0, 1, 1, 1, 1); }},
@@ -470,7 +460,6 @@ TEST(EditAdd, DegenerateOrNonFiniteInputAddsNothing) {
       {"solid4 1-3", [](TJGdata& g) { g.A_Solid4(0, 0, 1, 0, 0, 0, 0, 1); }},
       {"solid4 2-4", [](TJGdata& g) { g.A_Solid4(0, 0, 1, 0, 1, 1, 1, 0); }},
       {"solid4 all one point", [](TJGdata& g) { g.A_Solid4(0, 0, 0, 0, 0, 0, 5, 5); }},
-      {"solid4 inf", [](TJGdata& g) { g.A_Solid4(0, 0, 1, 0, 1, 1, 0, -kInf); }},
       {"solidC code 7", [](TJGdata& g) { g.A_SolidC(0, 0, 1, 1, 0, 0, 1, 7); }},
       {"solidC flat", [](TJGdata& g) { g.A_SolidC(0, 0, 1, 5e-11, 0, 0, 1, 0); }},
       {"solidC r 0", [](TJGdata& g) { g.A_SolidC(0, 0, 0, 1, 0, 0, 1, 0); }},
@@ -482,7 +471,6 @@ TEST(EditAdd, DegenerateOrNonFiniteInputAddsNothing) {
       {"solidO ri 0", [](TJGdata& g) { g.A_SolidO(0, 0, 10, 1, 0, 0, 1, 0); }},
       {"solidO flat", [](TJGdata& g) { g.A_SolidO(0, 0, 10, 0, 0, 0, 1, 5); }},
       {"solidG ri = r", [](TJGdata& g) { g.A_SolidG(0, 0, 10, 1, 0, 0, 1, 10); }},
-      {"solidG ri NaN", [](TJGdata& g) { g.A_SolidG(0, 0, 10, 1, 0, 0, 1, kNaN); }},
   };
   for (const auto& c : cases) {
     TJGdata g;
@@ -491,6 +479,66 @@ TEST(EditAdd, DegenerateOrNonFiniteInputAddsNothing) {
     EXPECT_EQ(AllCounts(g), 0) << c.name;
     EXPECT_TRUE(g.EntNo.empty()) << c.name;
   }
+}
+
+// An infinite or NaN value is stored as given, like any other (the commands that send
+// the entity later drop it, since its line would carry "INF" or "NAN").
+struct NonFiniteCase {
+  const char* name;
+  std::function<void(TJGdata&)> add;
+  int kind;
+  std::function<double(const TJGdata&)> stored;  // the field that took the value
+  double want;                                   // NaN: must be NaN
+};
+
+TEST(EditAdd, NonFiniteValuesAreAddedLikeAnyOther) {
+  const std::vector<NonFiniteCase> cases = {
+      {"line NaN", [](TJGdata& g) { g.A_Line(kNaN, 0, 1, 1); }, kEntLine,
+       [](const TJGdata& g) { return g.EntLine[0].x1; }, kNaN},
+      {"line inf", [](TJGdata& g) { g.A_Line(0, 0, kInf, 1); }, kEntLine,
+       [](const TJGdata& g) { return g.EntLine[0].x2; }, kInf},
+      {"point NaN", [](TJGdata& g) { g.A_Ten(kNaN, 0); }, kEntPnt,
+       [](const TJGdata& g) { return g.EntPnt[0].px; }, kNaN},
+      {"mark inf size", [](TJGdata& g) { g.A_Mark(0, 0, kInf, 0, 1); }, kEntMark,
+       [](const TJGdata& g) { return g.EntMark[0].bai; }, kInf},
+      {"circle r inf", [](TJGdata& g) { g.A_Circle(0, 0, kInf); }, kEntCircle,
+       [](const TJGdata& g) { return g.EntCirc[0].cr; }, kInf},
+      {"circle r NaN", [](TJGdata& g) { g.A_Circle(0, 0, kNaN); }, kEntCircle,
+       [](const TJGdata& g) { return g.EntCirc[0].cr; }, kNaN},
+      {"arc angle NaN", [](TJGdata& g) { g.A_Arc(0, 0, 1, kNaN, 1, 1, 0); }, kEntArc,
+       [](const TJGdata& g) { return g.EntArc[0].sa; }, kNaN},
+      {"text NaN vector", [](TJGdata& g) { g.A_Text(0, 0, 0, kNaN, 0, u"a"); }, kEntText,
+       [](const TJGdata& g) { return g.EntText[0].x2; }, kNaN},
+      {"dim NaN", [](TJGdata& g) { g.A_Dim(0, 0, 3, kNaN, 0, 0, 1, 0, u"a"); }, kEntDim,
+       [](const TJGdata& g) { return g.EntDim[0].lin.y2; }, kNaN},
+      {"solid4 -inf", [](TJGdata& g) { g.A_Solid4(0, 0, 1, 0, 1, 1, 0, -kInf); }, kEntSld4,
+       [](const TJGdata& g) { return g.EntSld4[0].y4; }, -kInf},
+      {"solidC NaN tilt", [](TJGdata& g) { g.A_SolidC(0, 0, 1, 1, kNaN, 0, 1, 0); }, kEntSldC,
+       [](const TJGdata& g) { return g.EntSldC[0].ka; }, kNaN},
+      {"solidG ri NaN", [](TJGdata& g) { g.A_SolidG(0, 0, 10, 1, 0, 0, 1, kNaN); }, kEntSldG,
+       [](const TJGdata& g) { return g.EntSldG[0].ri; }, kNaN},
+  };
+  for (const auto& c : cases) {
+    TJGdata g;
+    c.add(g);
+    ASSERT_EQ(g.EntN, 1) << c.name;
+    EXPECT_EQ(g.EntNo[0].yn, c.kind) << c.name;
+    EXPECT_EQ(AllCounts(g), 1) << c.name;
+    const double v = c.stored(g);
+    if (std::isnan(c.want))
+      EXPECT_TRUE(std::isnan(v)) << c.name;
+    else
+      EXPECT_EQ(v, c.want) << c.name;
+  }
+}
+
+// A line too long for a double measures infinite; the measured text says so.
+TEST(EditAdd, DimensionTooLongToMeasureIsAddedWithItsMeasure) {
+  TJGdata g;
+  g.A_Dim(-1e308, 0, 1e308, 0, 0, 0, 1, 0, u"");
+  ASSERT_EQ(g.EntDimN, 1);
+  EXPECT_EQ(g.EntDim[0].txt.st, MyFunc::FloatToText(kInf));
+  EXPECT_EQ(g.EntDim[0].txt.st, u"INF");
 }
 
 TEST(EditAdd, ValuesOnTheToleranceAreAccepted) {
@@ -570,13 +618,9 @@ TEST(EditAdd, TextTakesCharacterKindFontAndTextAsGiven) {
   TJGdata g;
   TJGdataTestAccess a(g);
   g.Mojisyu[3] = TJwwMojisyu{4.5, 5.5, 0.5, 7};
-  a.w_Mjs() = 3;
-  a.w_MjsW() = 1;
-  a.w_MjsH() = 1;
-  a.w_MjsD() = 1;
-  a.w_MjsC() = 1;
-  a.w_Mbs() = 6;
-  a.w_Font() = u"<f>";
+  g.A_Mjs(3, 1, 1, 1, 1, 0);
+  g.A_Mbs(6);
+  g.A_Font(u"<f>");
   g.A_Text(10, 1, 2, 3, 4, u" A ");
   ASSERT_EQ(g.EntTextN, 1);
   const TJwwEntText& t = g.EntText[0];
@@ -594,11 +638,7 @@ TEST(EditAdd, TextTakesCharacterKindFontAndTextAsGiven) {
   EXPECT_EQ(t.x2, 3);
   EXPECT_EQ(t.y2, 4);
 
-  a.w_Mjs() = 0;
-  a.w_MjsW() = 2.5;
-  a.w_MjsH() = 3.5;
-  a.w_MjsD() = 0.25;
-  a.w_MjsC() = 4;
+  g.A_Mjs(0, 2.5, 3.5, 0.25, 4, 0);
   g.A_Text(-1, 0, 0, 1, 0, u"b");
   g.A_Text(9, 0, 0, 1, 0, u"c");
   const TJwwEntText& f = g.EntText[1];
@@ -624,8 +664,8 @@ TEST(EditAdd, DimensionIsOneEntityWithMeasuredTextWhenBlank) {
   };
   TJGdata g;
   TJGdataTestAccess a(g);
-  a.w_Mjs() = 2;
-  a.w_Mbs() = 3;
+  g.A_Mjs(2, 2, 2, 0, 1, 0);
+  g.A_Mbs(3);
   for (const auto& c : cases) g.A_Dim(0, 0, c.x2, c.y2, 7, 8, 10, 0, c.m);
   ASSERT_EQ(g.EntDimN, static_cast<int>(cases.size()));
   EXPECT_EQ(g.EntN, g.EntDimN);
@@ -690,8 +730,7 @@ TEST(EditAdd, FourPointSolidReducesByTheFirstCoincidingPair) {
 
 TEST(EditAdd, ReducedFourPointSolidTakesTheExplicitAttributes) {
   TJGdata g;
-  TJGdataTestAccess a(g);
-  a.w_SlCol() = 99;
+  g.A_SCol(99);
   g.A_Solid4(kAt, 0, 0, 5, 0, 5, 5, 5, 5);
   ASSERT_EQ(g.EntSld3N, 1);
   EXPECT_EQ(g.EntSld4N, 0);

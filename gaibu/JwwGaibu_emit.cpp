@@ -152,8 +152,8 @@ void TJGdata::S_EntDim(int i, int a1, int a2, int a3, int a4, int a5, int a6, in
   S_Ltp(Keep(a4, l.att.Ltp), 0);
   S_Wid(Keep(a5, l.att.Wid));
   SendTextAttrs(*this, t, a6, a7);
-  // The reader puts the bits that precede a dimension on its line part, so both count.
-  S_Attr(e->att.Attr | l.att.Attr);
+  // The dimension's own bits; those its line part carries are not sent.
+  S_Attr(e->att.Attr);
   S_Dim(l.x1, l.y1, l.x2, l.y2, t.x1, t.y1, t.x2, t.y2, t.st);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/JwwGaibu_mem.h"
 #include "gaibu/JwwGaibu_testaccess.h"
 #include "util/MyFunc.h"
 
@@ -122,16 +123,11 @@ TEST(EmitPoint, PointsAndMarksUsePointColourAndNoLineType) {
 
 TEST(EmitText, StoredKindOrFreeSizeInTheOverrideColour) {
   Drawing d;
-  TJGdataTestAccess a(d.g);
-  a.w_Mjs() = 3;
-  a.w_Mbs() = 2;
-  a.w_Font() = u"<f>";
+  d.g.A_Mjs(3, 2, 2, 0, 1, 0);
+  d.g.A_Mbs(2);
+  d.g.A_Font(u"<f>");
   d.g.A_Text(Att(0, 1, 0), 1, 1, 2, 10, 0, u" a b ");
-  a.w_Mjs() = 0;
-  a.w_MjsW() = 2.5;
-  a.w_MjsH() = 3;
-  a.w_MjsD() = 0.5;
-  a.w_MjsC() = 7;
+  d.g.A_Mjs(0, 2.5, 3, 0.5, 7, 0);
   d.g.A_Text(Att(0, 1, 7), 0, 1, 2, 10, 0, u"c");  // the explicit colour wins
   d.Ready();
 
@@ -149,25 +145,32 @@ TEST(EmitText, StoredKindOrFreeSizeInTheOverrideColour) {
 
 TEST(EmitDim, LayersFromItselfLineAttributesFromItsLineTextFromItsText) {
   Drawing d;
-  TJGdataTestAccess a(d.g);
-  a.w_Mjs() = 0;
-  a.w_MjsW() = 2;
-  a.w_MjsH() = 2;
-  a.w_MjsD() = 0;
-  a.w_MjsC() = 6;
-  a.w_Font() = u"<g>";
+  d.g.A_Mjs(0, 2, 2, 0, 6, 0);
+  d.g.A_Font(u"<g>");
   d.g.A_Dim(Att(4, 5, 3, 2, 15), 0, 0, 3, 4, 0, 1, 10, 0, u"five");
   TJwwEntDim& dim = d.g.EntDim[0];
-  dim.lin.att = Att(9, 9, 8, 7, 35, 2);  // the reader's attribute bits sit on the line
+  // The attribute bits are the dimension's own: those of its line part are not sent.
+  dim.att.Attr = 1 | 16;
+  dim.lin.att = Att(9, 9, 8, 7, 35, 2 | 4);
   dim.txt.att.Col = 6;
   d.Ready();
   d.g.S_EntDim(0, -1, -1, -1, -1, -1, -1, -1);
-  EXPECT_EQ(Sent(d.g), (Lines{u"lg4", u"ly5", u"lc8", u"lt7", u"lw35", u"cn0 2 2 0 6", u"cc0",
-                              u"cn\"$<g>", u"z2", u"msg", u"0 0 3 4", u"cs 0 1 10 0 \"five"}));
+  EXPECT_EQ(Sent(d.g),
+            (Lines{u"lg4", u"ly5", u"lc8", u"lt7", u"lw35", u"cn0 2 2 0 6", u"cc0", u"cn\"$<g>",
+                   u"z1", u"z5", u"msg", u"0 0 3 4", u"cs 0 1 10 0 \"five"}));
   d.g.StopJwwGaibu();
   d.g.S_EntDim(0, 1, -1, 2, 3, 4, 5, 6);
-  EXPECT_EQ(Sent(d.g), (Lines{u"lg1", u"ly5", u"lc2", u"lt3", u"lw4", u"cn0 2 2 0 5", u"cc6", u"z2",
-                              u"msg", u"0 0 3 4", u"cs 0 1 10 0 \"five"}));
+  EXPECT_EQ(Sent(d.g), (Lines{u"lg1", u"ly5", u"lc2", u"lt3", u"lw4", u"cn0 2 2 0 5", u"cc6", u"z1",
+                              u"z5", u"msg", u"0 0 3 4", u"cs 0 1 10 0 \"five"}));
+  // Bits only on the line part: none are sent.
+  dim.att.Attr = 0;
+  d.g.StopJwwGaibu();
+  d.g.S_EntDim(0, -1, -1, -1, -1, -1, -1, -1);
+  EXPECT_EQ(EntityLines(d.g), (Lines{u"msg", u"0 0 3 4", u"cs 0 1 10 0 \"five"}));
+  const Lines sent = Sent(d.g);
+  EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                          [](const std::u16string& l) { return l[0] == u'z'; }),
+            0);
 }
 
 struct SolidCase {
@@ -186,8 +189,7 @@ TEST(EmitSolid, ColourTenStandsForTheSolidColour) {
   };
   for (const auto& c : cases) {
     Drawing d;
-    TJGdataTestAccess a(d.g);
-    a.w_SlCol() = c.color;
+    d.g.A_SCol(c.color);
     d.g.A_Solid3(Att(0, 0, c.col), 0, 0, 1, 0, 1, 1);
     d.Ready();
     d.g.S_EntSolid3(0, -1, -1, c.a3, c.a8);
@@ -201,11 +203,10 @@ TEST(EmitSolid, ColourTenStandsForTheSolidColour) {
 // Every kind through S_EntAll with distinct overrides, to pin where each argument goes.
 TEST_F(EmitWalk, EachKindTakesItsOverridesFromTheirPositions) {
   Drawing d;
-  TJGdataTestAccess a(d.g);
   const TJwwEntAttr at = Att(1, 1, 2, 2, 2);
-  a.w_Mjs() = 1;
-  a.w_SlCol() = 99;
-  a.w_Font() = u"<f>";
+  d.g.A_Mjs(1, 2, 2, 0, 1, 0);
+  d.g.A_SCol(99);
+  d.g.A_Font(u"<f>");
   d.g.A_Line(at, 0, 0, 1, 0);
   d.g.A_Circle(at, 0, 0, 1);
   d.g.A_Arc(at, 0, 0, 1, 0, 90, 0.5, 30);

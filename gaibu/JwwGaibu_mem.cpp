@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/JwwGaibu_format.h"
+#include "gaibu/JwwGaibu_mem.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
 
@@ -55,15 +57,28 @@ std::size_t GetSize(const unsigned char*& p) {
   }
 }
 
+// Appends the line of a numbers record, p just past its kind byte, to out (code units or
+// bytes alike: the keyword is ASCII).
+template <class Out>
+void AppendNumbersRecord(const unsigned char* p, Out& out) {
+  const std::size_t kw = *p++;
+  const unsigned char* const keyword = p;
+  p += kw;
+  const int n = *p++;
+  double v[255];
+  std::memcpy(v, p, 8 * static_cast<std::size_t>(n));
+  Format::AppendNumbersLine(out, keyword, keyword + kw, v, n);
+}
+
 }  // namespace
 
-struct TMemLines::Block {
+struct TMemLines::Store::Block {
   char* data = nullptr;  // in a slab
   std::uint32_t size = 0, cap = 0;
   std::uint32_t at[kBlock] = {};  // offset + 1 of each slot's record; 0: an empty line
 };
 
-struct TMemLines::Slab {
+struct TMemLines::Store::Slab {
   explicit Slab(std::size_t n)
       : bytes(n), data(static_cast<char*>(::operator new(n, std::align_val_t(kSlabAlign)))) {}
   ~Slab() { ::operator delete(data, std::align_val_t(kSlabAlign)); }
@@ -72,6 +87,8 @@ struct TMemLines::Slab {
   std::size_t bytes;
   char* data;
 };
+
+// ---- The lines ------------------------------------------------------------------------
 
 TMemLines::TMemLines() = default;
 TMemLines::~TMemLines() = default;
@@ -86,7 +103,76 @@ TMemLines& TMemLines::operator=(TMemLines&& o) noexcept {
   return *this;
 }
 
-TMemLines::TMemLines(const TMemLines& o) : long_(o.long_), size_(o.size_), reserved_(o.reserved_) {
+TMemLines::TMemLines(const TMemLines& o)
+    : store_(o.store_ ? std::make_unique<Store>(*o.store_) : nullptr),
+      size_(o.size_),
+      reserved_(o.reserved_) {}
+
+TMemLines& TMemLines::operator=(const TMemLines& o) {
+  if (this != &o) {
+    TMemLines copy(o);
+    swap(copy);
+  }
+  return *this;
+}
+
+void TMemLines::swap(TMemLines& o) noexcept {
+  store_.swap(o.store_);
+  std::swap(size_, o.size_);
+  std::swap(reserved_, o.reserved_);
+}
+
+void TMemLines::resize(std::size_t n) {
+  if (n == 0)
+    store_.reset();  // everything goes, storage included
+  else if (n < size_ && store_)
+    store_->Truncate(n);
+  size_ = n;
+}
+
+void TMemLines::Set(std::size_t i, std::u16string_view line) {
+  if (!store_) store_ = std::make_unique<Store>();
+  store_->Set(i, line);
+}
+
+void TMemLines::SetNumbers(std::size_t i, std::u16string_view keyword, const double* v, int n) {
+  if (!store_) store_ = std::make_unique<Store>();
+  store_->SetNumbers(i, keyword, v, n);
+}
+
+void TMemLines::AppendTo(std::size_t i, std::u16string& out) const {
+  if (i < size_ && store_) store_->AppendTo(i, out);
+}
+
+bool TMemLines::AppendAsciiTo(std::size_t i, std::string& out) const {
+  return i < size_ && store_ && store_->AppendAsciiTo(i, out);
+}
+
+const std::u16string TMemLines::operator[](std::size_t i) const {
+  std::u16string line;
+  AppendTo(i, line);
+  return line;
+}
+
+bool operator==(const TMemLines& a, const TMemLines& b) {
+  if (a.size_ != b.size_) return false;
+  std::u16string x, y;
+  for (std::size_t i = 0; i < a.size_; ++i) {
+    x.clear();
+    y.clear();
+    a.AppendTo(i, x);
+    b.AppendTo(i, y);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// ---- Their storage --------------------------------------------------------------------
+
+TMemLines::Store::Store() = default;
+TMemLines::Store::~Store() = default;
+
+TMemLines::Store::Store(const Store& o) : long_(o.long_) {
   blocks_.reserve(o.blocks_.size());
   for (const auto& b : o.blocks_) {
     if (!b) {
@@ -104,45 +190,17 @@ TMemLines::TMemLines(const TMemLines& o) : long_(o.long_), size_(o.size_), reser
   }
 }
 
-TMemLines& TMemLines::operator=(const TMemLines& o) {
-  if (this != &o) {
-    TMemLines copy(o);
-    swap(copy);
+void TMemLines::Store::Truncate(std::size_t n) {
+  const std::size_t keep = (n + kBlock - 1) / kBlock;
+  if (blocks_.size() > keep) blocks_.resize(keep);
+  // Slots past the end read as empty lines when the list grows again.
+  if (n % kBlock != 0 && blocks_.size() == keep && blocks_[keep - 1]) {
+    Block& b = *blocks_[keep - 1];
+    std::memset(b.at + n % kBlock, 0, (kBlock - n % kBlock) * sizeof b.at[0]);
   }
-  return *this;
 }
 
-void TMemLines::swap(TMemLines& o) noexcept {
-  blocks_.swap(o.blocks_);
-  long_.swap(o.long_);
-  slabs_.swap(o.slabs_);
-  std::swap(slabNext_, o.slabNext_);
-  std::swap(slabLeft_, o.slabLeft_);
-  std::swap(size_, o.size_);
-  std::swap(reserved_, o.reserved_);
-}
-
-void TMemLines::resize(std::size_t n) {
-  if (n == 0) {
-    // Everything goes, storage included.
-    std::vector<std::unique_ptr<Block>>().swap(blocks_);
-    std::vector<std::u16string>().swap(long_);
-    std::vector<std::unique_ptr<Slab>>().swap(slabs_);
-    slabNext_ = nullptr;
-    slabLeft_ = 0;
-  } else if (n < size_) {
-    const std::size_t keep = (n + kBlock - 1) / kBlock;
-    if (blocks_.size() > keep) blocks_.resize(keep);
-    // Slots past the end read as empty lines when the list grows again.
-    if (n % kBlock != 0 && blocks_[keep - 1]) {
-      Block& b = *blocks_[keep - 1];
-      std::memset(b.at + n % kBlock, 0, (kBlock - n % kBlock) * sizeof b.at[0]);
-    }
-  }
-  size_ = n;
-}
-
-char* TMemLines::Carve(std::size_t bytes) {
+char* TMemLines::Store::Carve(std::size_t bytes) {
   bytes = (bytes + 7) & ~std::size_t{7};
   if (bytes > slabLeft_) {
     std::size_t n = slabs_.empty() ? kSlabMin : std::min(slabs_.back()->bytes * 2, kSlabMax);
@@ -158,7 +216,7 @@ char* TMemLines::Carve(std::size_t bytes) {
   return p;
 }
 
-char* TMemLines::StartRecord(std::size_t i, std::size_t bytes) {
+char* TMemLines::Store::StartRecord(std::size_t i, std::size_t bytes) {
   const std::size_t bi = i / kBlock;
   if (blocks_.size() <= bi) blocks_.resize(bi + 1);
   if (!blocks_[bi]) blocks_[bi] = std::make_unique<Block>();
@@ -166,8 +224,12 @@ char* TMemLines::StartRecord(std::size_t i, std::size_t bytes) {
   if (b.size + bytes >= 0xFFFFFFF0u) {
     // Lines set again and again over the same slots: keep only the live records.
     std::vector<std::pair<std::size_t, std::u16string>> live;
-    for (std::size_t k = 0; k < kBlock; ++k)
-      if (b.at[k] && k != i % kBlock) live.emplace_back(k, (*this)[bi * kBlock + k]);
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      if (!b.at[k] || k == i % kBlock) continue;
+      std::u16string line;
+      AppendTo(bi * kBlock + k, line);
+      live.emplace_back(k, std::move(line));
+    }
     b.size = 0;
     std::memset(b.at, 0, sizeof b.at);
     for (const auto& [k, line] : live) Set(bi * kBlock + k, line);
@@ -189,7 +251,7 @@ char* TMemLines::StartRecord(std::size_t i, std::size_t bytes) {
   return p;
 }
 
-void TMemLines::Set(std::size_t i, std::u16string_view line) {
+void TMemLines::Store::Set(std::size_t i, std::u16string_view line) {
   if (line.size() >= kLongFrom) {
     const std::size_t index = long_.size();
     long_.emplace_back(line);
@@ -211,7 +273,8 @@ void TMemLines::Set(std::size_t i, std::u16string_view line) {
   }
 }
 
-void TMemLines::SetNumbers(std::size_t i, std::u16string_view keyword, const double* v, int n) {
+void TMemLines::Store::SetNumbers(std::size_t i, std::u16string_view keyword, const double* v,
+                                  int n) {
   const std::size_t kw = keyword.size(), bytes = 8 * static_cast<std::size_t>(n);
   char* p = StartRecord(i, 3 + kw + bytes);
   *p++ = static_cast<char>(kNumbers);
@@ -221,8 +284,7 @@ void TMemLines::SetNumbers(std::size_t i, std::u16string_view keyword, const dou
   std::memcpy(p, v, bytes);
 }
 
-void TMemLines::AppendTo(std::size_t i, std::u16string& out) const {
-  if (i >= size_) return;
+void TMemLines::Store::AppendTo(std::size_t i, std::u16string& out) const {
   const std::size_t bi = i / kBlock;
   if (bi >= blocks_.size() || !blocks_[bi]) return;
   const Block& b = *blocks_[bi];
@@ -244,20 +306,9 @@ void TMemLines::AppendTo(std::size_t i, std::u16string& out) const {
       std::memcpy(out.data() + start, p, n * 2);
       break;
     }
-    case kNumbers: {
-      const std::size_t start = out.size();
-      const std::size_t kw = *p++;
-      for (std::size_t k = 0; k < kw; ++k) out.push_back(p[k]);
-      p += kw;
-      const int n = *p++;
-      for (int k = 0; k < n; ++k) {
-        double v;
-        std::memcpy(&v, p + 8 * k, sizeof v);
-        if (out.size() != start) out.push_back(u' ');
-        MyFunc::AppendFloatText(out, v);
-      }
+    case kNumbers:
+      AppendNumbersRecord(p, out);
       break;
-    }
     case kLong:
       out += long_[GetSize(p)];
       break;
@@ -266,44 +317,13 @@ void TMemLines::AppendTo(std::size_t i, std::u16string& out) const {
   }
 }
 
-bool TMemLines::AppendAsciiTo(std::size_t i, std::string& out) const {
-  if (i >= size_) return false;
+bool TMemLines::Store::AppendAsciiTo(std::size_t i, std::string& out) const {
   const std::size_t bi = i / kBlock;
   if (bi >= blocks_.size() || !blocks_[bi]) return false;
   const Block& b = *blocks_[bi];
   const std::uint32_t at = b.at[i % kBlock];
   if (!at || static_cast<unsigned char>(b.data[at - 1]) != kNumbers) return false;
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data) + at;
-  const std::size_t start = out.size();
-  const std::size_t kw = *p++;
-  out.append(reinterpret_cast<const char*>(p), kw);
-  p += kw;
-  const int n = *p++;
-  for (int k = 0; k < n; ++k) {
-    double v;
-    std::memcpy(&v, p + 8 * k, sizeof v);
-    if (out.size() != start) out.push_back(' ');
-    MyFunc::AppendFloatText(out, v);
-  }
-  return true;
-}
-
-const std::u16string TMemLines::operator[](std::size_t i) const {
-  std::u16string line;
-  AppendTo(i, line);
-  return line;
-}
-
-bool operator==(const TMemLines& a, const TMemLines& b) {
-  if (a.size_ != b.size_) return false;
-  std::u16string x, y;
-  for (std::size_t i = 0; i < a.size_; ++i) {
-    x.clear();
-    y.clear();
-    a.AppendTo(i, x);
-    b.AppendTo(i, y);
-    if (x != y) return false;
-  }
+  AppendNumbersRecord(reinterpret_cast<const unsigned char*>(b.data) + at, out);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/JwwGaibu_mem.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/JwwGaibu_format.h"
+#include "gaibu/JwwGaibu_lists.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
 
@@ -96,16 +98,6 @@ std::u16string_view TailFrom(std::u16string_view s, std::size_t i) {
   return i >= s.size() ? std::u16string_view() : s.substr(i);
 }
 
-// The text variant of a text keyword, or -1.
-int TextVariant(std::u16string_view t0) {
-  static constexpr std::u16string_view kKeys[10] = {u"ch", u"cv", u"cs", u"cr", u"co",
-                                                    u"cp", u"ct", u"ck", u"cz", u"c2"};
-  if (t0.size() != 2) return -1;
-  for (int i = 0; i < 10; ++i)
-    if (t0 == kKeys[i]) return i;
-  return -1;
-}
-
 bool SamePoint(double px, double py, double qx, double qy) {
   return MyFunc::BelowTol12(std::fabs(px - qx)) && MyFunc::BelowTol12(std::fabs(py - qy));
 }
@@ -138,470 +130,474 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   return true;
 }
 
-void TJGdata::ParseTempLine(std::u16string_view line) {
-  if (line.empty()) return;
-  if (r_TokBuf.size() < line.size()) r_TokBuf.resize(line.size());
-  Tokens t;
-  Tokenize(line, r_TokBuf.data(), t);
+// The rows of the exchange file, one family to a function. Each takes the rows of its
+// family in the documented order and answers whether one of them took the line; a row
+// whose count condition fails leaves the line to the rows after it.
+struct TempLineReader {
+  TJGdata& g;
+  const Tokens& t;
   const int a = t.a;
   const std::u16string_view t0 = t[0];
-  if (a == 1 && t0.empty()) return;
+  const char16_t lead = t0.empty() ? u'\0' : t0[0];
 
   // After an entity: its marks are used up and the polyline and dimension states end.
-  auto endEntity = [this] {
-    w_Attr = 0;
-    w_IPNo = 0;
-    w_CrvFl = false;
-    w_DimFl = false;
-  };
+  void EndEntity() {
+    g.w_Attr = 0;
+    g.w_IPNo = 0;
+    g.w_CrvFl = false;
+    g.w_DimFl = false;
+  }
 
-  // Steps shared by a text and the text of a dimension.
-  auto fillText = [this, &t](TJwwEntText& x, int no) {
-    x.no = no;
-    x.cc = w_Mbs;
-    x.cn = w_Mjs;
-    if (x.cn >= 1 && x.cn <= 10) {
-      const TJwwMojisyu& m = Mojisyu[x.cn];
-      x.mw = m.W;
-      x.mh = m.H;
-      x.md = m.D;
-      x.att.Col = m.C;
-    } else {
-      x.mw = w_MjsW;
-      x.mh = w_MjsH;
-      x.md = w_MjsD;
-      x.att.Col = w_MjsC;
+  // ---- Header and settings: the drawing, scales, character kinds, area, colours, and
+  // the indicated points.
+  bool HeaderRow() {
+    if (lead == u'f') {
+      // The host writes the drawing's name as a line of its own beginning "file=".
+      if (!StartsWith(t0, u"file=")) return false;
+      g.ZumenFile = std::u16string(t0.substr(5));
+      return true;
     }
-    x.x1 = t.F(1);
-    x.y1 = t.F(2);
-    x.x2 = t.F(3);
-    x.y2 = t.F(4);
-    x.fo = w_Font;
-    x.st = t[5];
-  };
+    if (lead == u'b') return t0 == u"bz" && (g.Zusun = true);
+    if (lead != u'h') return false;
+    if (t0 == u"hk") return a >= 2 && (g.Jikukaku = t.F(1), true);
+    if (t0 == u"hs") {
+      if (a < 17) return false;
+      for (int k = 0; k < 16; ++k) g.LGrpScale[k] = t.F(k + 1);
+      return true;
+    }
+    if (t0 == u"hzs") {
+      if (a < 3) return false;
+      g.ZumenXsize = t.F(1);
+      g.ZumenYsize = t.F(2);
+      return true;
+    }
+    if (t0 == u"hcw" || t0 == u"hch" || t0 == u"hcd" || t0 == u"hcc") {
+      if (a < 11) return false;
+      const char16_t which = t0[2];
+      for (int k = 1; k <= 10; ++k) {
+        TJwwMojisyu& m = g.Mojisyu[k];
+        if (which == u'w')
+          m.W = t.F(k);
+        else if (which == u'h')
+          m.H = t.F(k);
+        else if (which == u'd')
+          m.D = t.F(k);
+        else
+          m.C = t.I(k);
+      }
+      return true;
+    }
+    if (t0 == u"hn") {
+      if (a < 5) return false;
+      g.AreaX1 = t.F(1);
+      g.AreaY1 = t.F(2);
+      g.AreaX2 = t.F(3);
+      g.AreaY2 = t.F(4);
+      return true;
+    }
+    if (t0 == u"hrgb") {
+      if (a < 9) return false;
+      // Values past the table's end are ignored.
+      const int n = std::min(a - 1, static_cast<int>(g.RGB.size()));
+      for (int k = 1; k <= n; ++k) g.RGB[k - 1] = t.I(k);
+      return true;
+    }
+    if (StartsWith(t0, u"hp")) {
+      if (a < 3) return false;
+      std::size_t numEnd = t0.size();
+      int sta = 0;
+      static constexpr std::u16string_view kSuffix[4] = {u"-", u"ln", u"ci", u"ch"};
+      for (int i = 0; i < 4; ++i) {
+        const std::size_t p = t0.find(kSuffix[i]);
+        if (p != std::u16string_view::npos && p >= 2) {
+          numEnd = p;
+          sta = i + 1;
+        }
+      }
+      const int n = StrToIntSafe(t0.substr(2, numEnd - 2));
+      if (n >= 1 && n <= 99 && static_cast<std::size_t>(n) < g.IPoints.size()) {
+        TJwwIndPoint& ip = g.IPoints[n];
+        ip.flg = true;
+        ip.x = t.F(1);
+        ip.y = t.F(2);
+        ip.sta = sta;
+        ++g.IPointN;
+      }
+      return true;
+    }
+    if (StartsWith(t0, u"hhp")) {
+      std::size_t numEnd = t0.size();
+      static constexpr std::u16string_view kSuffix[3] = {u"ln", u"ci", u"ch"};
+      for (const auto& s : kSuffix) {
+        const std::size_t p = t0.find(s, 3);
+        if (p != std::u16string_view::npos) numEnd = p;
+      }
+      g.w_IPNo = StrToIntSafe(t0.substr(3, numEnd - 3));
+      return true;
+    }
+    return false;
+  }
 
-  auto addSld2 = [this](double x1, double y1, double x2, double y2) {
-    TJwwEntSld2& s = AppendEnt(kEntSld2, EntSld2, EntSld2N);
-    s.Color = w_SlCol;
-    s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2;
-  };
-  auto addSld3 = [this](double x1, double y1, double x2, double y2, double x3, double y3) {
-    TJwwEntSld3& s = AppendEnt(kEntSld3, EntSld3, EntSld3N);
-    s.Color = w_SlCol;
-    s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2, s.x3 = x3, s.y3 = y3;
-  };
+  // ---- Layers and attributes: names and states of layer groups and layers, colour,
+  // line type, width, font, character kind and spacing, attribute bits, point colour.
 
-  auto readSldC = [this, &t](std::vector<TJwwEntSldC>& list, int& count, int yn) {
-    TJwwEntSldC& s = AppendEnt(yn, list, count);
-    s.Color = w_SlCol;
-    s.cx = t.F(1), s.cy = t.F(2), s.cr = t.F(3), s.he = t.F(4);
-    s.ka = t.F(5), s.sa = t.F(6), s.da = t.F(7);
-    s.fl = t.I(8);
-  };
-  auto readSldD = [this, &t](std::vector<TJwwEntSldD>& list, int& count, int yn) {
-    TJwwEntSldD& s = AppendEnt(yn, list, count);
-    s.Color = w_SlCol;
-    s.cx = t.F(1), s.cy = t.F(2), s.cr = t.F(3), s.he = t.F(4);
-    s.ka = t.F(5), s.sa = t.F(6), s.da = t.F(7);
-    s.ri = t.F(8);
-  };
-
-  // A layer-group or layer name: the rest of token 0, then each further token after
-  // a single blank.
-  auto joinName = [&t, a, t0] {
+  // A layer-group or layer name: the rest of token 0, then each further token after a
+  // single blank.
+  std::u16string JoinName() const {
     std::u16string name(TailFrom(t0, 3));
     for (int k = 1; k < a; ++k) {
       name += u' ';
       name += t[k];
     }
     return name;
-  };
+  }
 
-  // Keyword rows. Rows whose token 0 starts with different letters cannot both fit,
-  // so the switch keeps the documented order within each letter. A row that does not
-  // take the line breaks out to the line-segment row.
-  switch (t0.empty() ? u'\0' : t0[0]) {
-    case u'f':
-      // The host writes the drawing's name as a line of its own beginning "file=".
-      if (StartsWith(t0, u"file=")) {
-        ZumenFile = std::u16string(t0.substr(5));
-        return;
-      }
-      break;
-
-    case u'h':
-      if (t0 == u"hk") {
-        if (a >= 2) return void(Jikukaku = t.F(1));
-      } else if (t0 == u"hs") {
-        if (a >= 17) {
-          for (int k = 0; k < 16; ++k) LGrpScale[k] = t.F(k + 1);
-          return;
-        }
-      } else if (t0 == u"hzs") {
-        if (a >= 3) {
-          ZumenXsize = t.F(1);
-          ZumenYsize = t.F(2);
-          return;
-        }
-      } else if (t0 == u"hcw" || t0 == u"hch" || t0 == u"hcd" || t0 == u"hcc") {
-        if (a >= 11) {
-          const char16_t which = t0[2];
-          for (int k = 1; k <= 10; ++k) {
-            TJwwMojisyu& m = Mojisyu[k];
-            if (which == u'w')
-              m.W = t.F(k);
-            else if (which == u'h')
-              m.H = t.F(k);
-            else if (which == u'd')
-              m.D = t.F(k);
-            else
-              m.C = t.I(k);
-          }
-          return;
-        }
-      } else if (t0 == u"hn") {
-        if (a >= 5) {
-          AreaX1 = t.F(1);
-          AreaY1 = t.F(2);
-          AreaX2 = t.F(3);
-          AreaY2 = t.F(4);
-          return;
-        }
-      } else if (t0 == u"hrgb") {
-        if (a >= 9) {
-          // Values past the table's end are ignored.
-          const int n = std::min(a - 1, static_cast<int>(RGB.size()));
-          for (int k = 1; k <= n; ++k) RGB[k - 1] = t.I(k);
-          return;
-        }
-      } else if (StartsWith(t0, u"hp")) {
-        if (a >= 3) {
-          std::size_t numEnd = t0.size();
-          int sta = 0;
-          static constexpr std::u16string_view kSuffix[4] = {u"-", u"ln", u"ci", u"ch"};
-          for (int i = 0; i < 4; ++i) {
-            const std::size_t p = t0.find(kSuffix[i]);
-            if (p != std::u16string_view::npos && p >= 2) {
-              numEnd = p;
-              sta = i + 1;
-            }
-          }
-          const int n = StrToIntSafe(t0.substr(2, numEnd - 2));
-          if (n >= 1 && n <= 99 && static_cast<std::size_t>(n) < IPoints.size()) {
-            TJwwIndPoint& ip = IPoints[n];
-            ip.flg = true;
-            ip.x = t.F(1);
-            ip.y = t.F(2);
-            ip.sta = sta;
-            ++IPointN;
-          }
-          return;
-        }
-      } else if (StartsWith(t0, u"hhp")) {
-        std::size_t numEnd = t0.size();
-        static constexpr std::u16string_view kSuffix[3] = {u"ln", u"ci", u"ch"};
-        for (const auto& s : kSuffix) {
-          const std::size_t p = t0.find(s, 3);
-          if (p != std::u16string_view::npos) numEnd = p;
-        }
-        w_IPNo = StrToIntSafe(t0.substr(3, numEnd - 3));
-        return;
-      }
-      break;
-
-    case u'b':
-      if (t0 == u"bz") return void(Zusun = true);
-      break;
-
-    case u'l':
-      if (StartsWith(t0, u"lgn")) {
-        if (w_LGrp >= 0 && static_cast<std::size_t>(w_LGrp) < LGrpName.size())
-          LGrpName[w_LGrp] = joinName();
-        return;
-      }
-      if (StartsWith(t0, u"lyn")) {
-        const long idx = static_cast<long>(w_LGrp) * 16 + w_Lay;
-        if (w_LGrp >= 0 && w_LGrp < 16 && w_Lay >= 0 && w_Lay < 16 &&
-            static_cast<std::size_t>(idx) < LayName.size())
-          LayName[idx] = joinName();
-        return;
-      }
-      if (StartsWith(t0, u"lg")) {
-        const int n = HexDigitAt2(t0);
-        if (w_FlgLGrp) {
-          CurLGrp = n;
-          w_FlgLGrp = false;
-        }
-        w_LGrp = n;
-        if (a >= 2 && static_cast<std::size_t>(n) < LGrpStat.size()) LGrpStat[n] = t.I(1);
-        w_CrvFl = false;
-        return;
-      }
-      if (StartsWith(t0, u"ly")) {
-        const int n = HexDigitAt2(t0);
-        if (w_FlgLay) {
-          CurLay = n;
-          w_FlgLay = false;
-        }
-        w_Lay = n;
-        if (a >= 2 && w_LGrp >= 0 && w_LGrp < 16) {
-          const std::size_t idx = static_cast<std::size_t>(w_LGrp) * 16 + n;
-          if (idx < LayStat.size()) LayStat[idx] = t.I(1);
-        }
-        w_CrvFl = false;
-        return;
-      }
-      if (StartsWith(t0, u"lc")) {
-        const int n = StrToIntSafe(t0.substr(2));
-        if (w_FlgCol) {
-          CurCol = n;
-          w_FlgCol = false;
-        }
-        w_Col = n;
-        if (n == 10 && a >= 2) w_SlCol = t.I(1);
-        w_CrvFl = false;
-        return;
-      }
-      if (StartsWith(t0, u"lt")) {
-        const int n = StrToIntSafe(t0.substr(2));
-        if (w_FlgLtp) {
-          CurLtp = n;
-          w_FlgLtp = false;
-        }
-        w_Ltp = n;
-        w_CrvFl = false;
-        return;
-      }
-      if (StartsWith(t0, u"lw")) {
-        const int n = StrToIntSafe(t0.substr(2));
-        if (w_FlgWid) {
-          CurWid = n;
-          w_FlgWid = false;
-        }
-        w_Wid = n;
-        w_CrvFl = false;
-        WidF = true;
-        return;
-      }
-      break;
-
-    case u'c': {
-      if (StartsWith(t0, u"cn$")) {
-        const std::u16string_view name = t0.substr(3);
-        if (CurFont.empty()) CurFont = name;
-        w_Font = name;
-        w_CrvFl = false;
-        return;
-      }
-      if (StartsWith(t0, u"cn")) {
-        const int n = StrToIntSafe(t0.substr(2));
-        const bool sized = n == 0 && a >= 5;
-        if (w_FlgMjs) {
-          CurMjs = n;
-          if (sized) {
-            CurMjsW = t.F(1);
-            CurMjsH = t.F(2);
-            CurMjsD = t.F(3);
-            CurMjsC = t.I(4);
-          }
-          w_FlgMjs = false;
-        }
-        w_Mjs = n;
-        if (sized) {
-          w_MjsW = t.F(1);
-          w_MjsH = t.F(2);
-          w_MjsD = t.F(3);
-          w_MjsC = t.I(4);
-        }
-        w_CrvFl = false;
-        return;
-      }
-      if (StartsWith(t0, u"cc")) {
-        int n = StrToIntSafe(t0.substr(2, 1));
-        if (n < 0 || n > 8) n = 0;
-        w_Mbs = n;
-        w_CrvFl = false;
-        return;
-      }
-      if (t0 == u"ci") {
-        if (a == 4) {
-          TJwwEntCircle& c = AppendEnt(kEntCircle, EntCirc, EntCircN);
-          c.cx = t.F(1);
-          c.cy = t.F(2);
-          c.cr = t.F(3);
-          return endEntity();
-        }
-        if (a >= 8) {
-          TJwwEntArc& c = AppendEnt(kEntArc, EntArc, EntArcN);
-          c.cx = t.F(1);
-          c.cy = t.F(2);
-          c.cr = t.F(3);
-          c.sa = t.F(4);
-          c.ea = t.F(5);
-          c.he = t.F(6);
-          c.ka = t.F(7);
-          return endEntity();
-        }
-        break;
-      }
-      const int variant = TextVariant(t0);
-      if (variant >= 0 && a >= 6) {
-        if (w_DimFl && variant == 2) {
-          TJwwEntDim& d = AppendEnt(kEntDim, EntDim, EntDimN);
-          d.lin.att = EntSunLine.att;
-          d.lin.CrvNo = 0;
-          d.lin.x1 = EntSunLine.x1;
-          d.lin.y1 = EntSunLine.y1;
-          d.lin.x2 = EntSunLine.x2;
-          d.lin.y2 = EntSunLine.y2;
-          SetEntAttr(d.txt.att);
-          fillText(d.txt, 2);
-        } else {
-          fillText(AppendEnt(kEntText, EntText, EntTextN), variant);
-        }
-        return endEntity();
-      }
-      break;
+  // The first line of a kind also names the host's current value.
+  static void Current(bool& first, int& cur, int n) {
+    if (first) {
+      cur = n;
+      first = false;
     }
-
-    case u'z':
-      if (t0.size() == 2 && t0[1] >= u'1' && t0[1] <= u'5') {
-        w_Attr |= 1 << (t0[1] - u'1');
-        return;
-      }
-      break;
-
-    case u'p':
-      if (StartsWith(t0, u"pn")) {
-        w_PtCol = StrToIntSafe(t0.substr(2));
-        w_CrvFl = false;
-        return;
-      }
-      if (t0 == u"pl") {
-        ++w_CrvNo;
-        w_CrvFl = true;
-        w_DimFl = false;
-        return;
-      }
-      if (t0 == u"pt") {
-        if (a == 3) {
-          TJwwEntPnt& pt = AppendEnt(kEntPnt, EntPnt, EntPntN);
-          pt.att.Col = w_PtCol;
-          pt.px = t.F(1);
-          pt.py = t.F(2);
-          return endEntity();
-        }
-        if (a >= 6) {
-          TJwwEntMark& m = AppendEnt(kEntMark, EntMark, EntMarkN);
-          m.att.Col = w_PtCol;
-          m.px = t.F(1);
-          m.py = t.F(2);
-          m.bai = t.F(3);
-          m.ang = t.F(4);
-          m.cod = t.I(5);
-          return endEntity();
-        }
-      }
-      break;
-
-    case u'm':
-      if (t0 == u"msg") {
-        w_DimFl = true;
-        w_CrvFl = false;
-        return;
-      }
-      break;
-
-    case u'#':
-      if (t0.size() == 1) {
-        w_CrvFl = false;
-        w_DimFl = false;
-        return;
-      }
-      break;
-
-    case u'B':
-      if (t0 == u"BL" && a >= 4) {
-        TJwwEntBlk& b = AppendEnt(kEntBlk, EntBlk, EntBlkN);
-        b.px = t.F(1);
-        b.py = t.F(2);
-        b.nam = t[3];
-        return endEntity();
-      }
-      break;
-
-    case u's':
-      if (t0 == u"sl") {
-        if (a == 5) {
-          addSld2(t.F(1), t.F(2), t.F(3), t.F(4));
-          return endEntity();
-        }
-        if (a == 7) {
-          const double x1 = t.F(1), y1 = t.F(2), x2 = t.F(3), y2 = t.F(4);
-          const double x3 = t.F(5), y3 = t.F(6);
-          if (SamePoint(x1, y1, x2, y2))
-            addSld2(x1, y1, x3, y3);
-          else if (SamePoint(x2, y2, x3, y3))
-            addSld2(x1, y1, x2, y2);
-          else
-            addSld3(x1, y1, x2, y2, x3, y3);
-          return endEntity();
-        }
-        if (a >= 9) {
-          const double x1 = t.F(1), y1 = t.F(2), x2 = t.F(3), y2 = t.F(4);
-          const double x3 = t.F(5), y3 = t.F(6), x4 = t.F(7), y4 = t.F(8);
-          const bool s12 = SamePoint(x1, y1, x2, y2), s13 = SamePoint(x1, y1, x3, y3);
-          const bool s23 = SamePoint(x2, y2, x3, y3), s24 = SamePoint(x2, y2, x4, y4);
-          const bool s34 = SamePoint(x3, y3, x4, y4), s14 = SamePoint(x1, y1, x4, y4);
-          if (s12 && s13)
-            addSld2(x1, y1, x4, y4);
-          else if (s23 && s24)
-            addSld2(x1, y1, x2, y2);
-          else if (s12 && s34)
-            addSld2(x1, y1, x3, y3);
-          else if (s14 || s24 || s34)
-            addSld3(x1, y1, x2, y2, x3, y3);
-          else if (s13 || s23)
-            addSld3(x1, y1, x2, y2, x4, y4);
-          else if (s12)
-            addSld3(x1, y1, x3, y3, x4, y4);
-          else {
-            TJwwEntSld4& s = AppendEnt(kEntSld4, EntSld4, EntSld4N);
-            s.Color = w_SlCol;
-            s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2;
-            s.x3 = x3, s.y3 = y3, s.x4 = x4, s.y4 = y4;
-          }
-          return endEntity();
-        }
-        break;
-      }
-      if (a >= 9) {
-        if (t0 == u"sc") return readSldC(EntSldC, EntSldCN, kEntSldC), endEntity();
-        if (t0 == u"se") return readSldC(EntSldE, EntSldEN, kEntSldE), endEntity();
-        if (t0 == u"so") return readSldD(EntSldO, EntSldON, kEntSldO), endEntity();
-        if (t0 == u"sg") return readSldD(EntSldG, EntSldGN, kEntSldG), endEntity();
-      }
-      break;
-
-    default:
-      break;
   }
 
-  // A line segment: four tokens, none of them a keyword that took the line.
-  if (a != 4) return;
-  const double x1 = t.F(0), y1 = t.F(1), x2 = t.F(2), y2 = t.F(3);
-  if (w_DimFl) {
-    // The line of a pending dimension waits for its text.
-    SetEntAttr(EntSunLine.att);
-    EntSunLine.CrvNo = 0;
-    EntSunLine.x1 = x1, EntSunLine.y1 = y1, EntSunLine.x2 = x2, EntSunLine.y2 = y2;
-  } else {
-    TJwwEntLine& l = AppendEnt(kEntLine, EntLine, EntLineN);
-    l.CrvNo = w_CrvFl ? w_CrvNo : 0;
-    l.x1 = x1, l.y1 = y1, l.x2 = x2, l.y2 = y2;
+  bool AttributeRow() {
+    switch (lead) {
+      case u'l':
+        return LayerRow();
+      case u'c':
+        return CharacterRow();
+      case u'z':
+        if (t0.size() != 2 || t0[1] < u'1' || t0[1] > u'5') return false;
+        g.w_Attr |= 1 << (t0[1] - u'1');
+        return true;
+      case u'p':
+        if (!StartsWith(t0, u"pn")) return false;
+        g.w_PtCol = StrToIntSafe(t0.substr(2));
+        g.w_CrvFl = false;
+        return true;
+      default:
+        return false;
+    }
   }
-  w_Attr = 0;
-  w_IPNo = 0;
+
+  bool LayerRow() {
+    if (StartsWith(t0, u"lgn")) {
+      if (g.w_LGrp >= 0 && static_cast<std::size_t>(g.w_LGrp) < g.LGrpName.size())
+        g.LGrpName[g.w_LGrp] = JoinName();
+      return true;
+    }
+    if (StartsWith(t0, u"lyn")) {
+      const long idx = static_cast<long>(g.w_LGrp) * 16 + g.w_Lay;
+      if (g.w_LGrp >= 0 && g.w_LGrp < 16 && g.w_Lay >= 0 && g.w_Lay < 16 &&
+          static_cast<std::size_t>(idx) < g.LayName.size())
+        g.LayName[idx] = JoinName();
+      return true;
+    }
+    if (StartsWith(t0, u"lg")) {
+      const int n = HexDigitAt2(t0);
+      Current(g.w_FlgLGrp, g.CurLGrp, n);
+      g.w_LGrp = n;
+      if (a >= 2 && static_cast<std::size_t>(n) < g.LGrpStat.size()) g.LGrpStat[n] = t.I(1);
+    } else if (StartsWith(t0, u"ly")) {
+      const int n = HexDigitAt2(t0);
+      Current(g.w_FlgLay, g.CurLay, n);
+      g.w_Lay = n;
+      if (a >= 2 && g.w_LGrp >= 0 && g.w_LGrp < 16) {
+        const std::size_t idx = static_cast<std::size_t>(g.w_LGrp) * 16 + n;
+        if (idx < g.LayStat.size()) g.LayStat[idx] = t.I(1);
+      }
+    } else if (StartsWith(t0, u"lc")) {
+      const int n = StrToIntSafe(t0.substr(2));
+      Current(g.w_FlgCol, g.CurCol, n);
+      g.w_Col = n;
+      if (n == 10 && a >= 2) g.w_SlCol = t.I(1);
+    } else if (StartsWith(t0, u"lt")) {
+      const int n = StrToIntSafe(t0.substr(2));
+      Current(g.w_FlgLtp, g.CurLtp, n);
+      g.w_Ltp = n;
+    } else if (StartsWith(t0, u"lw")) {
+      const int n = StrToIntSafe(t0.substr(2));
+      Current(g.w_FlgWid, g.CurWid, n);
+      g.w_Wid = n;
+      g.WidF = true;
+    } else {
+      return false;
+    }
+    g.w_CrvFl = false;
+    return true;
+  }
+
+  bool CharacterRow() {
+    if (StartsWith(t0, u"cn$")) {
+      const std::u16string_view name = t0.substr(3);
+      if (g.CurFont.empty()) g.CurFont = name;
+      g.w_Font = name;
+    } else if (StartsWith(t0, u"cn")) {
+      const int n = StrToIntSafe(t0.substr(2));
+      const bool sized = n == 0 && a >= 5;
+      if (g.w_FlgMjs) {
+        g.CurMjs = n;
+        if (sized) {
+          g.CurMjsW = t.F(1);
+          g.CurMjsH = t.F(2);
+          g.CurMjsD = t.F(3);
+          g.CurMjsC = t.I(4);
+        }
+        g.w_FlgMjs = false;
+      }
+      g.w_Mjs = n;
+      if (sized) {
+        g.w_MjsW = t.F(1);
+        g.w_MjsH = t.F(2);
+        g.w_MjsD = t.F(3);
+        g.w_MjsC = t.I(4);
+      }
+    } else if (StartsWith(t0, u"cc")) {
+      int n = StrToIntSafe(t0.substr(2, 1));
+      if (n < 0 || n > 8) n = 0;
+      g.w_Mbs = n;
+    } else {
+      return false;
+    }
+    g.w_CrvFl = false;
+    return true;
+  }
+
+  // ---- Line rows: polyline brackets, circles and arcs, and (tried last) line segments.
+  bool LineRow() {
+    if (lead == u'p') {
+      if (t0 != u"pl") return false;
+      ++g.w_CrvNo;
+      g.w_CrvFl = true;
+      g.w_DimFl = false;
+      return true;
+    }
+    if (lead == u'#') {
+      if (t0.size() != 1) return false;
+      g.w_CrvFl = false;
+      g.w_DimFl = false;
+      return true;
+    }
+    if (lead != u'c' || t0 != u"ci") return false;
+    if (a == 4) {
+      TJwwEntCircle& c = g.AppendEnt(kEntCircle, g.EntCirc, g.EntCircN);
+      c.cx = t.F(1);
+      c.cy = t.F(2);
+      c.cr = t.F(3);
+    } else if (a >= 8) {
+      TJwwEntArc& c = g.AppendEnt(kEntArc, g.EntArc, g.EntArcN);
+      c.cx = t.F(1);
+      c.cy = t.F(2);
+      c.cr = t.F(3);
+      c.sa = t.F(4);
+      c.ea = t.F(5);
+      c.he = t.F(6);
+      c.ka = t.F(7);
+    } else {
+      return false;
+    }
+    EndEntity();
+    return true;
+  }
+
+  // Four numbers: a line segment, or the line of a pending dimension.
+  void SegmentRow() {
+    if (a != 4) return;
+    const double x1 = t.F(0), y1 = t.F(1), x2 = t.F(2), y2 = t.F(3);
+    if (g.w_DimFl) {
+      // The line of a pending dimension waits for its text.
+      TJwwEntLine& l = g.EntSunLine;
+      g.SetEntAttr(l.att);
+      l.CrvNo = 0;
+      l.x1 = x1, l.y1 = y1, l.x2 = x2, l.y2 = y2;
+    } else {
+      TJwwEntLine& l = g.AppendEnt(kEntLine, g.EntLine, g.EntLineN);
+      l.CrvNo = g.w_CrvFl ? g.w_CrvNo : 0;
+      l.x1 = x1, l.y1 = y1, l.x2 = x2, l.y2 = y2;
+    }
+    // The polyline and dimension states go on.
+    g.w_Attr = 0;
+    g.w_IPNo = 0;
+  }
+
+  // ---- Dimensions and blocks: the start of a dimension and block insertions. The
+  // dimension itself is made by its text (see TextRow).
+  bool DimensionOrBlockRow() {
+    if (lead == u'm') {
+      if (t0 != u"msg") return false;
+      g.w_DimFl = true;
+      g.w_CrvFl = false;
+      return true;
+    }
+    if (lead != u'B' || t0 != u"BL" || a < 4) return false;
+    TJwwEntBlk& b = g.AppendEnt(kEntBlk, g.EntBlk, g.EntBlkN);
+    b.px = t.F(1);
+    b.py = t.F(2);
+    b.nam = t[3];
+    EndEntity();
+    return true;
+  }
+
+  // ---- Texts, and the text that completes a pending dimension.
+  void FillText(TJwwEntText& x, int no) {
+    x.no = no;
+    x.cc = g.w_Mbs;
+    Format::SetTextKind(x, g.Mojisyu, g.w_Mjs, {g.w_MjsW, g.w_MjsH, g.w_MjsD, g.w_MjsC});
+    x.x1 = t.F(1);
+    x.y1 = t.F(2);
+    x.x2 = t.F(3);
+    x.y2 = t.F(4);
+    x.fo = g.w_Font;
+    x.st = t[5];
+  }
+
+  bool TextRow() {
+    if (lead != u'c') return false;
+    const int variant = Format::TextVariant(t0);
+    if (variant < 0 || a < 6) return false;
+    if (g.w_DimFl && variant == Format::kDimTextVariant) {
+      TJwwEntDim& d = g.AppendEnt(kEntDim, g.EntDim, g.EntDimN);
+      d.lin.att = g.EntSunLine.att;
+      d.lin.CrvNo = 0;
+      d.lin.x1 = g.EntSunLine.x1;
+      d.lin.y1 = g.EntSunLine.y1;
+      d.lin.x2 = g.EntSunLine.x2;
+      d.lin.y2 = g.EntSunLine.y2;
+      g.SetEntAttr(d.txt.att);
+      FillText(d.txt, Format::kDimTextVariant);
+    } else {
+      FillText(g.AppendEnt(kEntText, g.EntText, g.EntTextN), variant);
+    }
+    EndEntity();
+    return true;
+  }
+
+  // ---- Points and marks: "pt" with two numbers is a point, with five a mark.
+  bool PointRow() {
+    if (lead != u'p' || t0 != u"pt") return false;
+    if (a == 3) {
+      TJwwEntPnt& pt = g.AppendEnt(kEntPnt, g.EntPnt, g.EntPntN);
+      pt.att.Col = g.w_PtCol;
+      pt.px = t.F(1);
+      pt.py = t.F(2);
+    } else if (a >= 6) {
+      TJwwEntMark& m = g.AppendEnt(kEntMark, g.EntMark, g.EntMarkN);
+      m.att.Col = g.w_PtCol;
+      m.px = t.F(1);
+      m.py = t.F(2);
+      m.bai = t.F(3);
+      m.ang = t.F(4);
+      m.cod = t.I(5);
+    } else {
+      return false;
+    }
+    EndEntity();
+    return true;
+  }
+
+  // ---- Solids: "sl" with two, three or four corners, and the circular solids.
+  void AddSld2(double x1, double y1, double x2, double y2) {
+    TJwwEntSld2& s = g.AppendEnt(kEntSld2, g.EntSld2, g.EntSld2N);
+    s.Color = g.w_SlCol;
+    s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2;
+  }
+  void AddSld3(double x1, double y1, double x2, double y2, double x3, double y3) {
+    TJwwEntSld3& s = g.AppendEnt(kEntSld3, g.EntSld3, g.EntSld3N);
+    s.Color = g.w_SlCol;
+    s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2, s.x3 = x3, s.y3 = y3;
+  }
+  template <class Sld>
+  Sld& AddCircular(std::vector<Sld>& list, int& count, int yn) {
+    Sld& s = g.AppendEnt(yn, list, count);
+    s.Color = g.w_SlCol;
+    s.cx = t.F(1), s.cy = t.F(2), s.cr = t.F(3), s.he = t.F(4);
+    s.ka = t.F(5), s.sa = t.F(6), s.da = t.F(7);
+    return s;
+  }
+
+  bool SolidRow() {
+    if (lead != u's' || t0.size() != 2) return false;
+    if (t0 == u"sl") {
+      if (a == 5) {
+        AddSld2(t.F(1), t.F(2), t.F(3), t.F(4));
+      } else if (a == 7) {
+        SolidRow3();
+      } else if (a >= 9) {
+        SolidRow4();
+      } else {
+        return false;
+      }
+    } else if (a < 9) {
+      return false;
+    } else if (t0 == u"sc") {
+      AddCircular(g.EntSldC, g.EntSldCN, kEntSldC).fl = t.I(8);
+    } else if (t0 == u"se") {
+      AddCircular(g.EntSldE, g.EntSldEN, kEntSldE).fl = t.I(8);
+    } else if (t0 == u"so") {
+      AddCircular(g.EntSldO, g.EntSldON, kEntSldO).ri = t.F(8);
+    } else if (t0 == u"sg") {
+      AddCircular(g.EntSldG, g.EntSldGN, kEntSldG).ri = t.F(8);
+    } else {
+      return false;
+    }
+    EndEntity();
+    return true;
+  }
+
+  // Three corners, two of them the same point: a two-corner solid.
+  void SolidRow3() {
+    const double x1 = t.F(1), y1 = t.F(2), x2 = t.F(3), y2 = t.F(4);
+    const double x3 = t.F(5), y3 = t.F(6);
+    if (SamePoint(x1, y1, x2, y2))
+      AddSld2(x1, y1, x3, y3);
+    else if (SamePoint(x2, y2, x3, y3))
+      AddSld2(x1, y1, x2, y2);
+    else
+      AddSld3(x1, y1, x2, y2, x3, y3);
+  }
+
+  // Four corners, some of them the same point: fewer corners.
+  void SolidRow4() {
+    const double x1 = t.F(1), y1 = t.F(2), x2 = t.F(3), y2 = t.F(4);
+    const double x3 = t.F(5), y3 = t.F(6), x4 = t.F(7), y4 = t.F(8);
+    const bool s12 = SamePoint(x1, y1, x2, y2), s13 = SamePoint(x1, y1, x3, y3);
+    const bool s23 = SamePoint(x2, y2, x3, y3), s24 = SamePoint(x2, y2, x4, y4);
+    const bool s34 = SamePoint(x3, y3, x4, y4), s14 = SamePoint(x1, y1, x4, y4);
+    if (s12 && s13)
+      AddSld2(x1, y1, x4, y4);
+    else if (s23 && s24)
+      AddSld2(x1, y1, x2, y2);
+    else if (s12 && s34)
+      AddSld2(x1, y1, x3, y3);
+    else if (s14 || s24 || s34)
+      AddSld3(x1, y1, x2, y2, x3, y3);
+    else if (s13 || s23)
+      AddSld3(x1, y1, x2, y2, x4, y4);
+    else if (s12)
+      AddSld3(x1, y1, x3, y3, x4, y4);
+    else {
+      TJwwEntSld4& s = g.AppendEnt(kEntSld4, g.EntSld4, g.EntSld4N);
+      s.Color = g.w_SlCol;
+      s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2;
+      s.x3 = x3, s.y3 = y3, s.x4 = x4, s.y4 = y4;
+    }
+  }
+};
+
+void TJGdata::ParseTempLine(std::u16string_view line) {
+  if (line.empty()) return;
+  if (r_TokBuf.size() < line.size()) r_TokBuf.resize(line.size());
+  Tokens t;
+  Tokenize(line, r_TokBuf.data(), t);
+  if (t.a == 1 && t[0].empty()) return;
+
+  // The families in the order of their first rows. No two families take the same token 0,
+  // so each passes what is not its own to the next; a line none takes may be a segment.
+  TempLineReader r{*this, t};
+  if (r.HeaderRow() || r.AttributeRow() || r.LineRow() || r.DimensionOrBlockRow() ||
+      r.TextRow() || r.PointRow() || r.SolidRow())
+    return;
+  r.SegmentRow();
 }
 
 }  // namespace JwwGaibu

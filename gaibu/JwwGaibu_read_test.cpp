@@ -217,8 +217,8 @@ TEST_F(ReaderTest, LayerNamesGoToTheCurrentGroupAndLayer) {
 // A model whose state was set past the tables (by the setters) must not be indexed out
 // of bounds by the reader.
 TEST_F(ReaderTest, OutOfRangeStateDoesNotIndexTheTables) {
-  w.w_LGrp() = 99;
-  w.w_Lay() = -3;
+  g.A_LGrp(99);
+  g.A_Lay(-3);
   Feed({u"lgnX", u"lynY", u"ly1 4"});
   for (const auto& n : g.LGrpName) EXPECT_TRUE(n.empty());
   for (const auto& n : g.LayName) EXPECT_TRUE(n.empty());
@@ -295,7 +295,7 @@ TEST_F(ReaderTest, TextPlacement) {
   } cases[] = {{u"cc5", 5}, {u"cc8", 8},  {u"cc9", 0},  {u"cc", 0},
                {u"cc-", 0}, {u"cc12", 1}, {u"cc3 x", 3}};
   for (const auto& c : cases) {
-    w.w_Mbs() = 7;
+    g.A_Mbs(7);
     w.ParseTempLine(c.line);
     EXPECT_EQ(w.w_Mbs(), c.mbs);
   }
@@ -304,7 +304,7 @@ TEST_F(ReaderTest, TextPlacement) {
 TEST_F(ReaderTest, AttributeBits) {
   Feed({u"z1", u"z1"});
   EXPECT_EQ(w.w_Attr(), 1);
-  w.w_Attr() = 0;
+  g.A_Attr(0);
   Feed({u"z4", u"z5 x y", u"z6", u"z0", u"z"});
   EXPECT_EQ(w.w_Attr(), 24);
 }

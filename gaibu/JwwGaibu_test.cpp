@@ -64,13 +64,13 @@ TEST(TJGdataModel, SelectionListGrowsInBlocksOfThousand) {
 TEST(TJGdataModel, SetEntAttrCopiesTheWholeState) {
   TJGdata g;
   TJGdataTestAccess a(g);
-  a.w_IPNo() = 5;
-  a.w_LGrp() = 3;
-  a.w_Lay() = 12;
-  a.w_Col() = 7;
-  a.w_Ltp() = 4;
-  a.w_Wid() = 35;
-  a.w_Attr() = 17;
+  a.ParseTempLine(u"hhp5");
+  g.A_LGrp(3);
+  g.A_Lay(12);
+  g.A_Col(7, 0);
+  g.A_Ltp(4, 0);
+  g.A_Wid(35);
+  g.A_Attr(17);
   TJwwEntAttr at{};
   g.SetEntAttr(at);
   EXPECT_EQ(at.IPNo, 5);

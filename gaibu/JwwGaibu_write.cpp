@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/JwwGaibu_format.h"
+#include "gaibu/JwwGaibu_lists.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
 
@@ -69,13 +71,7 @@ class CmdLine {
 
  private:
   static constexpr int kMaxNumbers = 16;
-  void Render(std::u16string& out) const {
-    out.append(kw_);
-    for (int k = 0; k < n_; ++k) {
-      if (!out.empty()) out.push_back(u' ');
-      MyFunc::AppendFloatText(out, nums_[k]);
-    }
-  }
+  void Render(std::u16string& out) const { Format::AppendNumbersLine(out, kw_, nums_, n_); }
   void ToText() {
     if (text_) return;
     s_.reserve(72);
@@ -119,24 +115,11 @@ std::u16string WithInt(std::u16string_view keyword, int v) {
   return s;
 }
 
-// Two points match when both coordinates differ by less than the tolerance.
-bool Match(double x1, double y1, double x2, double y2) {
-  return MyFunc::BelowTol10(std::fabs(x1 - x2)) && MyFunc::BelowTol10(std::fabs(y1 - y2));
-}
-
-// A radius or size that is at most the tolerance (negatives included).
-bool NoSize(double r) {
-  return MyFunc::BelowTol10(r);
-}
-
-// A flatness or vector component within the tolerance of zero.
-bool NearZero(double v) {
-  return MyFunc::BelowTol10(std::fabs(v));
-}
-
-bool Blank(const std::u16string& m) {
-  return MyFunc::StripSpaces(m).empty();
-}
+using Format::Blank;
+using Format::Coincide;
+using Format::NullVector;
+using Format::PositiveRadius;
+using Format::ProperCurve;
 
 // The host's list positions are mapped with an offset and no upper bound; saturate
 // rather than overflow on absurd positions.
@@ -144,13 +127,6 @@ int AddSaturated(int v, int add) {
   const long long r = static_cast<long long>(v) + add;
   return r > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
                                              : static_cast<int>(r);
-}
-
-// Text keyword by text variant; anything outside 1..9 is "ch".
-std::u16string_view TextKeyword(int no) {
-  static constexpr std::u16string_view kKeywords[10] = {u"ch", u"cv", u"cs", u"cr", u"co",
-                                                        u"cp", u"ct", u"ck", u"cz", u"c2"};
-  return (no >= 1 && no <= 9) ? kKeywords[no] : kKeywords[0];
 }
 
 // A line break inside a command line would split it and hand the rest to the host as a
@@ -161,6 +137,14 @@ void KeepOnOneLine(std::u16string& s) {
 }
 
 }  // namespace
+
+template <class Line>
+void TJGdata::SendLine(const Line& l) {
+  if (l.Numeric())
+    SendNumbers(l.Keyword(), l.Data(), l.Count());
+  else
+    SendMem(l.take());
+}
 
 // ---- Command buffer and file ------------------------------------------------------
 
@@ -182,11 +166,8 @@ void TJGdata::SendNumbers(std::u16string_view keyword, const double* v, int n) {
   bool plain = keyword.size() <= 255 && n <= 255;
   for (const char16_t c : keyword) plain = plain && c >= u' ' && c < 0x80;
   if (!plain) {
-    std::u16string line(keyword);
-    for (int k = 0; k < n; ++k) {
-      if (!line.empty()) line.push_back(u' ');
-      MyFunc::AppendFloatText(line, v[k]);
-    }
+    std::u16string line;
+    Format::AppendNumbersLine(line, keyword, v, n);
     SendMem(std::move(line));
     return;
   }
@@ -448,7 +429,7 @@ int TJGdata::SColRGBArg(int r, int g, int b) {
 // ---- Entity commands --------------------------------------------------------------
 
 void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
-  if (Match(x1, y1, x2, y2)) return;
+  if (Coincide(x1, y1, x2, y2)) return;
   CmdLine l(u"");
   l.Nums({x1, y1, x2, y2});
   if (l.ok()) SendLine(l);
@@ -496,52 +477,46 @@ void TJGdata::S_Ten(double x, double y) {
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
-  if (cod < -7 || cod > 11) cod = -3;
-  if (NearZero(bai)) bai = 1.0;
   CmdLine l(u"pt");
-  l.Nums({x, y, bai, ang}).Int(cod);
+  l.Nums({x, y, Format::MarkScale(bai), ang}).Int(Format::MarkCode(cod));
   if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
-  if (NoSize(r)) return;
+  if (!PositiveRadius(r)) return;
   CmdLine l(u"ci");
   l.Nums({x, y, r});
   if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
-  if (NoSize(r) || NearZero(h)) return;
+  if (!ProperCurve(r, h)) return;
   CmdLine l(u"ci");
   l.Nums({x, y, r, sa, ea, h, ka});
   if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, const std::u16string& m) {
-  if (NearZero(x2) && NearZero(y2)) return;
-  if (Blank(m)) return;
-  CmdLine l(TextKeyword(no));
+  if (NullVector(x2, y2) || Blank(m)) return;
+  CmdLine l(Format::TextKeyword(no));
   l.Nums({x1, y1, x2, y2}).Quoted(m);
   if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1,
                     double tx2, double ty2, const std::u16string& m) {
-  if (Match(lx1, ly1, lx2, ly2)) return;
-  if (NearZero(tx2) && NearZero(ty2)) return;
+  if (Coincide(lx1, ly1, lx2, ly2)) return;
+  if (NullVector(tx2, ty2)) return;
   CmdLine lin(u"");
   lin.Nums({lx1, ly1, lx2, ly2});
-  CmdLine txt(u"cs");
+  CmdLine txt(Format::TextKeyword(Format::kDimTextVariant));
   txt.Nums({tx1, ty1, tx2, ty2});
   if (!Blank(m)) {
     txt.Quoted(m);
   } else {
-    // The length of the dimension line, to the nearest multiple of 1e-10, halves up.
-    const double d = MyFunc::PointDistance(lx1, ly1, lx2, ly2);
-    double len = static_cast<double>(std::trunc(d / 1e-10L + 0.5L) * 1e-10L);
-    if (!std::isfinite(len)) len = d;  // beyond the range of the scaled value
+    // An infinite length would reach the host as "INF": such a dimension is dropped.
     CmdLine num(u"");
-    num.Num(len);
+    num.Num(Format::MeasuredLength(lx1, ly1, lx2, ly2));
     if (!num.ok()) return;
     txt.Quoted(num.take());
   }
@@ -552,14 +527,14 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
-  if (Match(x1, y1, x2, y2)) return;
+  if (Coincide(x1, y1, x2, y2)) return;
   CmdLine l(u"sl");
   l.Nums({x1, y1, x2, y2});
   if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
-  if (Match(x1, y1, x2, y2) || Match(x2, y2, x3, y3) || Match(x3, y3, x1, y1)) return;
+  if (!Format::ProperSolid3(x1, y1, x2, y2, x3, y3)) return;
   CmdLine l(u"sl");
   l.Nums({x1, y1, x2, y2, x3, y3});
   if (l.ok()) SendLine(l);
@@ -567,13 +542,13 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
 
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                        double y4) {
-  // Two matching corners reduce the solid; the first test that holds decides.
-  if (Match(x1, y1, x2, y2)) return S_Solid3(x1, y1, x3, y3, x4, y4);
-  if (Match(x3, y3, x1, y1)) return;
-  if (Match(x4, y4, x1, y1)) return S_Solid3(x1, y1, x2, y2, x3, y3);
-  if (Match(x3, y3, x2, y2)) return S_Solid3(x1, y1, x2, y2, x4, y4);
-  if (Match(x4, y4, x2, y2)) return;
-  if (Match(x4, y4, x3, y3)) return S_Solid3(x1, y1, x2, y2, x3, y3);
+  const double x[4] = {x1, x2, x3, x4}, y[4] = {y1, y2, y3, y4};
+  const Format::SolidCorners r = Format::ReduceSolid4(x, y);
+  if (r.n == 0) return;
+  if (r.n == 3) {
+    const int a = r.c[0], b = r.c[1], c = r.c[2];
+    return S_Solid3(x[a], y[a], x[b], y[b], x[c], y[c]);
+  }
   CmdLine l(u"sl");
   l.Nums({x1, y1, x2, y2, x3, y3, x4, y4});
   if (l.ok()) SendLine(l);
@@ -581,8 +556,7 @@ void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, do
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
-  if (NoSize(r) || NearZero(h)) return;
-  if (cod != 100 && cod != 5 && cod != 0 && cod != -1) return;
+  if (!ProperCurve(r, h) || !Format::SolidCCode(cod)) return;
   CmdLine l(u"sc");
   l.Nums({x, y, r, h, ka, sa, da}).Int(cod);
   if (l.ok()) SendLine(l);
@@ -590,25 +564,15 @@ void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
-  if (NoSize(r) || NearZero(h)) return;
-  if (cod != 100 && cod != 0) return;
+  if (!ProperCurve(r, h) || !Format::SolidDCode(cod)) return;
   CmdLine l(u"se");
   l.Nums({x, y, r, h, ka, sa, da}).Int(cod);
   if (l.ok()) SendLine(l);
 }
 
-namespace {
-// A ring needs an inner radius above the tolerance and at least the tolerance below the
-// outer one. r - ri is exact wherever it is near the tolerance (the two are within a
-// factor of two), so the comparison is exact.
-bool NoRing(double r, double ri, double h) {
-  return NoSize(r) || NoSize(ri) || MyFunc::BelowTol10(r - ri) || NearZero(h);
-}
-}  // namespace
-
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
-  if (NoRing(r, ri, h)) return;
+  if (!ProperCurve(r, h) || !Format::RingFits(r, ri)) return;
   CmdLine l(u"so");
   l.Nums({x, y, r, h, ka, sa, da, ri});
   if (l.ok()) SendLine(l);
@@ -616,7 +580,7 @@ void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
-  if (NoRing(r, ri, h)) return;
+  if (!ProperCurve(r, h) || !Format::RingFits(r, ri)) return;
   CmdLine l(u"sg");
   l.Nums({x, y, r, h, ka, sa, da, ri});
   if (l.ok()) SendLine(l);

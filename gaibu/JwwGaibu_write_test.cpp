@@ -143,14 +143,17 @@ TEST(WriterBuffer, CommentAndArea) {
 TEST(WriterBuffer, InitResetsWriterStateOnly) {
   TJGdata g;
   TJGdataTestAccess a(g);
-  g.SendMem(u"kept");
-  a.w_FlgLGrp() = a.w_FlgLay() = a.w_FlgCol() = a.w_FlgLtp() = a.w_FlgWid() = false;
-  a.w_FlgMjs() = a.w_FlgMbs() = a.w_FlgFont() = a.w_FlgPCol() = a.w_FlgSCol() = false;
-  a.w_LGrp() = 3, a.w_Lay() = 4, a.w_Col() = 5, a.w_Ltp() = 6, a.w_Wid() = 7, a.w_Mjs() = 0;
-  a.w_MjsW() = 9, a.w_MjsH() = 9, a.w_MjsD() = 9, a.w_MjsC() = 9, a.w_Mbs() = 5;
-  a.w_Font() = u"<x>", a.w_PtCol() = 8, a.w_SlCol() = 255;
-  a.w_IPNo() = 11, a.w_Attr() = 12, a.w_CrvNo() = 13, a.w_CrvFl() = true, a.w_DimFl() = true;
+  // Every send flag cleared and every value changed by the commands themselves.
   g.WidF = true;
+  g.S_LGrp(3), g.S_Lay(4), g.S_Ltp(6, 0), g.S_Wid(7), g.S_Mjs(0, 9, 9, 9, 9, 0), g.S_Mbs(5);
+  g.S_Font(u"<x>"), g.S_PCol(8, 0), g.S_SCol(255);
+  g.StopJwwGaibu();
+  g.SendMem(u"kept");
+  // The reading state: 13 polylines, the last one open, then a dimension pending.
+  for (int k = 0; k < 13; ++k) a.ParseTempLine(u"pl");
+  a.ParseTempLine(u"hhp11");
+  g.A_Attr(12);
+  a.ParseTempLine(u"msg");
 
   g.S_Init();
 
@@ -174,10 +177,14 @@ TEST(WriterBuffer, InitResetsWriterStateOnly) {
   EXPECT_EQ(a.w_IPNo(), 11);
   EXPECT_EQ(a.w_Attr(), 12);
   EXPECT_EQ(a.w_CrvNo(), 13);
-  EXPECT_TRUE(a.w_CrvFl());
   EXPECT_TRUE(a.w_DimFl());
   EXPECT_TRUE(g.WidF);
   EXPECT_EQ(Sent(g), Lines{"kept"});
+  // An open polyline stays open too.
+  a.ParseTempLine(u"pl");
+  g.S_Init();
+  EXPECT_TRUE(a.w_CrvFl());
+  EXPECT_EQ(a.w_CrvNo(), 14);
 }
 
 // ---- Exchange file ------------------------------------------------------------------
@@ -466,7 +473,7 @@ TEST(WriterAttr, ValuesWrittenWithoutSendingSuppressTheCommand) {
   TJGdataTestAccess a(g);
   g.S_Init();
   g.S_LGrp(2), g.S_Col(4, 0), g.S_Font(u"<f>");
-  a.w_LGrp() = 6, a.w_Col() = 8, a.w_Font() = u"<g>";
+  g.A_LGrp(6), g.A_Col(8, 0), g.A_Font(u"<g>");
   g.S_LGrp(6), g.S_Col(8, 0), g.S_Font(u"<g>");
   g.S_LGrp(2), g.S_Col(4, 0), g.S_Font(u"<f>");
   EXPECT_EQ(Sent(g), (Lines{"lg2", "lc4", "cn\"$<f>", "lg2", "lc4", "cn\"$<f>"}));
