@@ -1,7 +1,7 @@
 // The model: construction, initial values, the selection-order list and attribute stamps.
 #include "gaibu/JwwGaibu.h"
 
-#include "util/platform.h"
+#include "util/platform_internal.h"
 
 namespace JwwGaibu {
 

@@ -6,7 +6,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "util/MyFunc.h"
-#include "util/platform.h"
+#include "util/platform_internal.h"
 
 namespace JwwGaibu {
 
