@@ -294,10 +294,12 @@ bool CreateTemp(const sys::Target& target, sys::Path& temp, sys::File& file) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     // Beside the target, named after it, this process and a count: nobody else's name.
-    const std::string tail = "." + std::to_string(sys::ProcessId()) + "." +
-                             std::to_string(counter.fetch_add(1)) + ".tmp";
     temp = target.path;
-    temp.append(tail.begin(), tail.end());
+    for (const unsigned long part : {sys::ProcessId(), static_cast<unsigned long>(counter++)}) {
+      temp += '.';
+      for (const char digit : std::to_string(part)) temp += digit;
+    }
+    for (const char c : std::string_view(".tmp")) temp += c;
     const sys::Result r = sys::CreateNew(temp, target, file);
     if (r != sys::Result::Exists) return r == sys::Result::Ok;
   }
