@@ -18,6 +18,7 @@
 #include "app/Unit1_headless.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
+#include "util/platform_testing.h"
 #include "util/testing_files.h"
 
 namespace Unit1 {

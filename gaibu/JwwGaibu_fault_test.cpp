@@ -17,6 +17,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "util/platform.h"
+#include "util/platform_testing.h"
 #include "util/testing_files.h"
 
 namespace JwwGaibu {

@@ -8,7 +8,7 @@
 #include "gaibu/JwwGaibu_format.h"
 #include "gaibu/JwwGaibu_mem.h"
 #include "util/MyFunc.h"
-#include "util/platform.h"
+#include "util/platform_internal.h"
 
 namespace JwwGaibu {
 

@@ -14,6 +14,7 @@
 #include "gaibu/JwwGaibu_mem.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
+#include "util/platform_testing.h"
 
 namespace JwwGaibu {
 namespace {

@@ -28,6 +28,7 @@
 #include "gaibu/JwwGaibu.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
+#include "util/platform_testing.h"
 
 namespace JwwGaibu {
 namespace {

@@ -14,6 +14,7 @@
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwGaibu_testaccess.h"
 #include "util/platform.h"
+#include "util/platform_testing.h"
 
 namespace JwwGaibu {
 namespace {

@@ -1,11 +1,17 @@
 // Portable part of the platform layer: UTF-8 and UTF-16 conversions, decoding a file's
-// bytes by byte-order mark, building a file's bytes from lines, and the write-fault hook.
+// bytes by byte-order mark, building a file's bytes from lines, and the atomic replace over
+// the system's steps, with the hook that makes those steps fail for tests.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "util/platform.h"
+#include "util/platform_internal.h"
+#include "util/platform_system.h"
+#include "util/platform_testing.h"
 
 namespace Platform {
 
@@ -63,8 +69,6 @@ std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
   if (bytes.size() % 2) out[units] = kReplacement;  // half a code unit
   return out;
 }
-
-std::atomic<Testing::WriteFault> g_writeFault{Testing::WriteFault::None};
 
 }  // namespace
 
@@ -212,12 +216,6 @@ size_t detail::AppendAsciiRun(std::string& out, std::u16string_view text, size_t
   return j;
 }
 
-bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16string>& lines,
-                         int count, bool utf8Bom) {
-  detail::VectorLines source(lines, count);
-  return WriteTextFileAtomic(path, source, utf8Bom);
-}
-
 bool detail::LineEncoder::Next(std::string& piece, size_t want) {
   piece.clear();
   if (done_) return false;
@@ -270,13 +268,132 @@ std::string EncodeLines(const std::vector<std::u16string>& lines, int count, boo
   return out;
 }
 
+// ---- Writing files -------------------------------------------------------------------
+
+namespace {
+
+using Testing::WriteFault;
+
+// Calls left to fail, per kind of fault; negative: every call.
+std::atomic<int> g_faults[static_cast<size_t>(WriteFault::RemoveFails) + 1];
+
+// Whether the step this kind of fault stands for fails this time; counts the call.
+bool Injected(WriteFault fault) {
+  std::atomic<int>& left = g_faults[static_cast<size_t>(fault)];
+  int n = left.load(std::memory_order_relaxed);
+  while (n != 0) {
+    if (n < 0 || left.compare_exchange_weak(n, n - 1)) return true;
+  }
+  return false;
+}
+
+// The system's steps as the replace sees them, each where its fault can strike.
+
+bool CreateTemp(const sys::Target& target, sys::Path& temp, sys::File& file) {
+  if (Injected(WriteFault::OpenFails)) return false;
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    // Beside the target, named after it, this process and a count: nobody else's name.
+    temp = target.path;
+    for (const unsigned long part : {sys::ProcessId(), static_cast<unsigned long>(counter++)}) {
+      temp += '.';
+      for (const char digit : std::to_string(part)) temp += digit;
+    }
+    for (const char c : std::string_view(".tmp")) temp += c;
+    const sys::Result r = sys::CreateNew(temp, target, file);
+    if (r != sys::Result::Exists) return r == sys::Result::Ok;
+  }
+  return false;
+}
+
+bool Write(sys::File file, const char* data, size_t n) {
+  if (Injected(WriteFault::WriteFailsHalfway)) {
+    sys::Write(file, data, n / 2);
+    return false;
+  }
+  return sys::Write(file, data, n);
+}
+
+bool Flush(sys::File file) {
+  return !Injected(WriteFault::FlushFails) && sys::Flush(file);
+}
+
+sys::Result Replace(const sys::Path& from, const sys::Path& to) {
+  if (Injected(WriteFault::RenameFails)) return sys::Result::Failed;
+  if (Injected(WriteFault::RenameLocked)) return sys::Result::Busy;
+  return sys::Replace(from, to);
+}
+
+bool Remove(const sys::Path& path) {
+  return !Injected(WriteFault::RemoveFails) && sys::Remove(path);
+}
+
+// Virus scanners, indexers and sync clients open a freshly written file for a moment; while
+// the system answers that the file is in use, the replace is tried again after short
+// pauses, for about two seconds from the first refusal. Any other error ends it at once.
+bool ReplaceWhenFree(const sys::Path& from, const sys::Path& to) {
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kPatience = std::chrono::seconds(2);
+  constexpr unsigned kLongestPauseMs = 100;
+  Clock::time_point giveUp{};
+  unsigned pauseMs = 5;
+  for (;;) {
+    const sys::Result r = Replace(from, to);
+    if (r != sys::Result::Busy) return r == sys::Result::Ok;
+    const Clock::time_point now = Clock::now();
+    if (giveUp == Clock::time_point{})
+      giveUp = now + kPatience;
+    else if (now >= giveUp)
+      return false;
+    sys::Pause(pauseMs);
+    pauseMs = std::min(2 * pauseMs, kLongestPauseMs);
+  }
+}
+
+}  // namespace
+
+bool WriteTextFileAtomic(const std::u16string& path, LineSource& lines, bool utf8Bom) {
+  sys::Target target;
+  if (path.empty() || !sys::FindTarget(path, target)) return false;
+  sys::Path temp;
+  sys::File file{};
+  if (!CreateTemp(target, temp, file)) return false;
+  detail::LineEncoder encoder(lines, utf8Bom);
+  bool ok = true;
+  std::string piece;
+  // A megabyte at a time: the whole content of a large answer is never held at once.
+  while (ok && encoder.Next(piece, size_t{1} << 20)) ok = Write(file, piece.data(), piece.size());
+  // The data must be on disk before the rename makes it the target.
+  if (ok) ok = Flush(file);
+  if (!sys::Close(file)) ok = false;
+  if (ok) ok = ReplaceWhenFree(temp, target.path);
+  if (!ok) {
+    Remove(temp);
+    return false;
+  }
+  sys::SyncFolderOf(target.path);
+  return true;
+}
+
+bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16string>& lines,
+                         int count, bool utf8Bom) {
+  detail::VectorLines source(lines, count);
+  return WriteTextFileAtomic(path, source, utf8Bom);
+}
+
+bool DeleteFile(const std::u16string& path) {
+  sys::Path p;
+  return !path.empty() && sys::FindRemovable(path, p) && Remove(p);
+}
+
 namespace Testing {
 
-void SetWriteFault(WriteFault fault) {
-  g_writeFault.store(fault);
-}
-WriteFault CurrentWriteFault() {
-  return g_writeFault.load();
+void SetWriteFault(WriteFault fault, int times) {
+  if (fault == WriteFault::None) {
+    for (std::atomic<int>& left : g_faults) left.store(0);
+    return;
+  }
+  g_faults[static_cast<size_t>(fault)].store(times < 0 ? kEveryTime : times);
 }
 
 }  // namespace Testing

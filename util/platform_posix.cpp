@@ -8,9 +8,9 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +18,8 @@
 #include <string>
 
 #include "util/platform.h"
+#include "util/platform_internal.h"
+#include "util/platform_system.h"
 
 namespace Platform {
 
@@ -90,26 +92,6 @@ size_t DecodeAnsiRun(iconv_t cd, const unsigned char* s, size_t n, char16_t* dst
       i += 1;
   }
   return written;
-}
-
-// The unique temporary name beside the target.
-std::string TempNameFor(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
-  return target + "." + std::to_string(static_cast<long>(getpid())) + "." +
-         std::to_string(counter.fetch_add(1)) + ".tmp";
-}
-
-bool WriteAllFd(int fd, const char* data, size_t n) {
-  while (n > 0) {
-    const ssize_t w = write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -252,83 +234,98 @@ bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding
   return true;
 }
 
-bool WriteTextFileAtomic(const std::u16string& path, LineSource& lines, bool utf8Bom) {
-  using Testing::WriteFault;
-  if (path.empty()) return false;
-  std::string target = NativePath(path);
+// ---- The steps of a replace ----------------------------------------------------------
+
+bool sys::FindTarget(const std::u16string& path, Target& target) {
+  target.path = NativePath(path);
   // Replace what a symbolic link points to, not the link itself.
   struct stat lst {};
-  if (lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    char* real = realpath(target.c_str(), nullptr);
+  if (lstat(target.path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    char* real = realpath(target.path.c_str(), nullptr);
     if (real) {
-      target = real;
+      target.path = real;
       free(real);
     }
   }
   struct stat st {};
-  const bool targetExists = stat(target.c_str(), &st) == 0;
-  if (targetExists && !S_ISREG(st.st_mode)) return false;  // a folder or a device
+  target.exists = stat(target.path.c_str(), &st) == 0;
+  if (!target.exists) return true;
+  if (!S_ISREG(st.st_mode)) return false;  // a folder or a device
+  target.mode = st.st_mode & 0777;
   // A file we may not write is not ours to replace (a rename would bypass its mode).
-  if (targetExists && access(target.c_str(), W_OK) != 0) return false;
+  return access(target.path.c_str(), W_OK) == 0;
+}
 
-  detail::LineEncoder encoder(lines, utf8Bom);
-  const WriteFault fault = Testing::CurrentWriteFault();
+bool sys::FindRemovable(const std::u16string& path, Path& out) {
+  out = NativePath(path);
+  struct stat st {};
+  return lstat(out.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
 
-  std::string temp;
-  int fd = -1;
-  if (fault != WriteFault::OpenFails) {
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      temp = TempNameFor(target);
-      // 0666 before the umask, as for any new file; an existing target keeps its mode.
-      fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd < 0 && errno != EEXIST) break;
+unsigned long sys::ProcessId() {
+  return static_cast<unsigned long>(getpid());
+}
+
+sys::Result sys::CreateNew(const Path& path, const Target& target, File& file) {
+  // 0666 before the umask, as for any new file; an existing target keeps its mode.
+  file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (file < 0) return errno == EEXIST ? Result::Exists : Result::Failed;
+  if (target.exists) (void)fchmod(file, static_cast<mode_t>(target.mode));  // best effort
+  return Result::Ok;
+}
+
+bool sys::Write(File file, const char* data, size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(file, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
     }
+    data += w;
+    n -= static_cast<size_t>(w);
   }
-  if (fd < 0) return false;
+  return true;
+}
 
-  if (targetExists) (void)fchmod(fd, st.st_mode & 0777);  // best effort
-  bool ok = true;
-  std::string piece;
-  if (fault == WriteFault::WriteFailsHalfway) {
-    std::string content;
-    while (encoder.Next(piece, size_t{1} << 20)) content += piece;
-    WriteAllFd(fd, content.data(), content.size() / 2);
-    ok = false;
-  } else {
-    // A megabyte at a time: the whole content of a large answer is never held at once.
-    while (ok && encoder.Next(piece, size_t{1} << 20))
-      ok = WriteAllFd(fd, piece.data(), piece.size());
-  }
-  // The data must be on disk before the rename makes it the target.
-  if (ok) ok = fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok && fault == WriteFault::RenameFails) ok = false;
-  if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
-    return false;
-  }
-  // Make the rename itself durable; the content is already complete either way.
-  const int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool sys::Flush(File file) {
+  return fsync(file) == 0;
+}
+
+bool sys::Close(File file) {
+  return close(file) == 0;
+}
+
+// Nobody holds a file here in a way that stops a rename: every failure is final.
+sys::Result sys::Replace(const Path& from, const Path& to) {
+  return rename(from.c_str(), to.c_str()) == 0 ? Result::Ok : Result::Failed;
+}
+
+bool sys::Remove(const Path& path) {
+  return unlink(path.c_str()) == 0;
+}
+
+void sys::SyncFolderOf(const Path& path) {
+  const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);
   }
-  return true;
 }
+
+void sys::Pause(unsigned milliseconds) {
+  struct timespec t {};
+  t.tv_sec = static_cast<time_t>(milliseconds / 1000);
+  t.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
+
+// ---- Other file services ---------------------------------------------------------------
 
 bool FileExists(const std::u16string& path) {
   if (path.empty()) return false;
   struct stat st {};
   return stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool DeleteFile(const std::u16string& path) {
-  if (path.empty()) return false;
-  const std::string p = NativePath(path);
-  struct stat st {};
-  if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  return unlink(p.c_str()) == 0;
 }
 
 std::u16string ExecutablePath() {

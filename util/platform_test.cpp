@@ -1,4 +1,5 @@
 #include "util/platform.h"
+#include "util/platform_testing.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -486,6 +488,7 @@ TEST_F(PlatformFiles, FailedWriteReportsFalseAndLeavesTargetUntouched) {
       {"target is a folder", "folder", WriteFault::None},
       {"temporary file cannot be created", "t.txt", WriteFault::OpenFails},
       {"write fails halfway", "t.txt", WriteFault::WriteFailsHalfway},
+      {"content cannot be forced to disk", "t.txt", WriteFault::FlushFails},
       {"rename fails", "t.txt", WriteFault::RenameFails},
   };
   const std::vector<std::u16string> lines(1000, u"ci 100.5 200.25 30");
@@ -513,6 +516,70 @@ TEST_F(PlatformFiles, FailedWriteReportsFalseAndLeavesTargetUntouched) {
   // The hook is off again: the same write succeeds.
   EXPECT_TRUE(Platform::WriteTextFileAtomic(Path("t.txt"), lines, 1000, false));
   EXPECT_EQ(Get("t.txt").size(), 1000u * 20);
+}
+
+struct LockedReplaceCase {
+  const char* name;
+  WriteFault fault;
+  int times;
+  bool written;
+};
+
+// A target another program holds open for a moment is replaced once it lets go; a real
+// error of the rename is final even when trying again would have worked.
+TEST_F(PlatformFiles, ReplaceWaitsForAFileHeldOpenForAMoment) {
+  const std::vector<LockedReplaceCase> cases = {
+      {"held once", WriteFault::RenameLocked, 1, true},
+      {"held ten times", WriteFault::RenameLocked, 10, true},
+      {"failed once", WriteFault::RenameFails, 1, false},
+  };
+  const std::string old = "old\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("JWC_TEMP.TXT", old);
+    {
+      ScopedWriteFault fault(c.fault, c.times);
+      EXPECT_EQ(Platform::WriteTextFileAtomic(Path("JWC_TEMP.TXT"), {u"lc 2", u"円弧"}, 2, true),
+                c.written);
+    }
+    EXPECT_EQ(Get("JWC_TEMP.TXT"), c.written ? "\xEF\xBB\xBFlc 2\r\n\xE5\x86\x86\xE5\xBC\xA7\r\n" : old);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"JWC_TEMP.TXT"});
+  }
+}
+
+// Held for good: the write gives up after about two seconds, as any failed write does.
+TEST_F(PlatformFiles, ReplaceGivesUpOnAFileHeldForGood) {
+  Put("t572.dat", "50\r\n");
+  const auto start = std::chrono::steady_clock::now();
+  {
+    ScopedWriteFault fault(WriteFault::RenameLocked);
+    EXPECT_FALSE(Platform::WriteTextFileAtomic(Path("t572.dat"), {u"60"}, 1, true));
+  }
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::seconds(2));
+  EXPECT_LT(waited, std::chrono::seconds(10));
+  EXPECT_EQ(Get("t572.dat"), "50\r\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"t572.dat"});
+}
+
+// A file that cannot be removed stays: DeleteFile says so, and a failed write reports its
+// failure even though its temporary file is left behind.
+TEST_F(PlatformFiles, RemoveFailureIsReported) {
+  Put("t.txt", "old");
+  {
+    ScopedWriteFault fault(WriteFault::RemoveFails, 1);
+    EXPECT_FALSE(Platform::DeleteFile(Path("t.txt")));
+    EXPECT_TRUE(fs::exists(dir_ / "t.txt"));
+    EXPECT_TRUE(Platform::DeleteFile(Path("t.txt")));
+  }
+  Put("t.txt", "old");
+  {
+    ScopedWriteFault write(WriteFault::WriteFailsHalfway);
+    ScopedWriteFault remove(WriteFault::RemoveFails);
+    EXPECT_FALSE(Platform::WriteTextFileAtomic(Path("t.txt"), {u"new"}, 1, false));
+  }
+  EXPECT_EQ(Get("t.txt"), "old");
+  EXPECT_EQ(Entries().size(), 2u);
 }
 
 TEST_F(PlatformFiles, WriteIntoReadOnlyFolderFails) {

@@ -9,10 +9,11 @@
 #include <windows.h>
 
 // After <windows.h>: the header takes back the name DeleteFile.
-#include <atomic>
 #include <string>
 
 #include "util/platform.h"
+#include "util/platform_internal.h"
+#include "util/platform_system.h"
 
 namespace Platform {
 
@@ -76,29 +77,6 @@ size_t DecodeAnsiRun(UINT cp, const char* s, int n, char16_t* dst) {
     }
   }
   return written;
-}
-
-std::atomic<unsigned> g_tempCounter{0};
-
-std::u16string TempNameFor(const std::u16string& target) {
-  std::u16string name = target;
-  for (const unsigned long long part : {static_cast<unsigned long long>(GetCurrentProcessId()),
-                                        static_cast<unsigned long long>(g_tempCounter++)}) {
-    name += u'.';
-    for (const char c : std::to_string(part)) name += static_cast<char16_t>(c);
-  }
-  return name + u".tmp";
-}
-
-bool WriteAllHandle(HANDLE h, const char* data, size_t n) {
-  while (n > 0) {
-    const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
-    DWORD written = 0;
-    if (!WriteFile(h, data, chunk, &written, nullptr) || written == 0) return false;
-    data += written;
-    n -= written;
-  }
-  return true;
 }
 
 }  // namespace
@@ -205,64 +183,87 @@ bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding
   return true;
 }
 
-bool WriteTextFileAtomic(const std::u16string& path, LineSource& lines, bool utf8Bom) {
-  using Testing::WriteFault;
-  if (path.empty()) return false;
-  const std::u16string target = SystemPath(path);
-  const DWORD attrs = GetFileAttributesW(W(target));
-  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return false;
+// ---- The steps of a replace ----------------------------------------------------------
+
+bool sys::FindTarget(const std::u16string& path, Target& target) {
+  target.path = SystemPath(path);
+  const DWORD attrs = GetFileAttributesW(W(target.path));
+  target.exists = attrs != INVALID_FILE_ATTRIBUTES;
+  if (!target.exists) return true;
   // A read-only file is not ours to replace (a rename would bypass the attribute).
-  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY)) return false;
+  return !(attrs & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+}
 
-  detail::LineEncoder encoder(lines, utf8Bom);
-  const WriteFault fault = Testing::CurrentWriteFault();
+bool sys::FindRemovable(const std::u16string& path, Path& out) {
+  out = SystemPath(path);
+  return true;  // DeleteFileW itself refuses a folder
+}
 
-  std::u16string temp;
-  HANDLE h = INVALID_HANDLE_VALUE;
-  if (fault != WriteFault::OpenFails) {
-    for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
-      temp = TempNameFor(target);
-      h = CreateFileW(W(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                      nullptr);
-      if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-    }
-  }
-  if (h == INVALID_HANDLE_VALUE) return false;
+unsigned long sys::ProcessId() {
+  return GetCurrentProcessId();
+}
 
-  bool ok = true;
-  std::string piece;
-  if (fault == WriteFault::WriteFailsHalfway) {
-    std::string content;
-    while (encoder.Next(piece, size_t{1} << 20)) content += piece;
-    WriteAllHandle(h, content.data(), content.size() / 2);
-    ok = false;
-  } else {
-    // A megabyte at a time: the whole content of a large answer is never held at once.
-    while (ok && encoder.Next(piece, size_t{1} << 20))
-      ok = WriteAllHandle(h, piece.data(), piece.size());
-  }
-  // The data must be on disk before the rename makes it the target.
-  if (ok) ok = FlushFileBuffers(h) != 0;
-  if (!CloseHandle(h)) ok = false;
-  if (ok && fault == WriteFault::RenameFails) ok = false;
-  if (ok)
-    ok = MoveFileExW(W(temp), W(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) {
-    DeleteFileW(W(temp));
-    return false;
+sys::Result sys::CreateNew(const Path& path, const Target& target, File& file) {
+  (void)target;  // a new file's attributes are the normal ones
+  HANDLE h =
+      CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  file = h;
+  if (h != INVALID_HANDLE_VALUE) return Result::Ok;
+  return GetLastError() == ERROR_FILE_EXISTS ? Result::Exists : Result::Failed;
+}
+
+bool sys::Write(File file, const char* data, size_t n) {
+  while (n > 0) {
+    const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+    DWORD written = 0;
+    if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+    data += written;
+    n -= written;
   }
   return true;
 }
+
+bool sys::Flush(File file) {
+  return FlushFileBuffers(file) != 0;
+}
+
+bool sys::Close(File file) {
+  return CloseHandle(file) != 0;
+}
+
+// A scanner, indexer or sync client that has either file open makes the rename fail with
+// a sharing violation or "access denied" (the target is known not to be read-only).
+sys::Result sys::Replace(const Path& from, const Path& to) {
+  if (MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return Result::Ok;
+  switch (GetLastError()) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_ACCESS_DENIED:
+      return Result::Busy;
+    default:
+      return Result::Failed;
+  }
+}
+
+bool sys::Remove(const Path& path) {
+  return DeleteFileW(W(path)) != 0;
+}
+
+void sys::SyncFolderOf(const Path& path) {
+  (void)path;  // MOVEFILE_WRITE_THROUGH has done it
+}
+
+void sys::Pause(unsigned milliseconds) {
+  Sleep(milliseconds);
+}
+
+// ---- Other file services ---------------------------------------------------------------
 
 bool FileExists(const std::u16string& path) {
   if (path.empty()) return false;
   const DWORD attrs = GetFileAttributesW(W(SystemPath(path)));
   return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool DeleteFile(const std::u16string& path) {
-  if (path.empty()) return false;
-  return DeleteFileW(W(SystemPath(path))) != 0;
 }
 
 std::u16string ExecutablePath() {

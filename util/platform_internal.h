@@ -1,0 +1,75 @@
+// The platform layer's own helpers, shared by its files and by the library's buffers.
+// Not part of the installed interface.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/platform.h"
+
+namespace Platform::detail {
+
+// Converts text to the ANSI code page piece by piece, keeping the platform's converter
+// open between pieces (a file of a million lines would otherwise open it a million times).
+// A character without an exact round trip through the code page becomes "?".
+class AnsiWriter {
+ public:
+  AnsiWriter() = default;
+  ~AnsiWriter();
+  AnsiWriter(const AnsiWriter&) = delete;
+  AnsiWriter& operator=(const AnsiWriter&) = delete;
+  void Append(std::string& out, std::u16string_view text);
+
+ private:
+  void* to_ = nullptr;    // converter into the code page, opened on first need
+  void* back_ = nullptr;  // converter back, for the round-trip check
+};
+
+// Appends text as UTF-8; unpaired surrogates become U+FFFD.
+void AppendUtf8(std::string& out, std::u16string_view text);
+// Copies the run of ASCII code units of text from i on to out; returns where it stopped.
+size_t AppendAsciiRun(std::string& out, std::u16string_view text, size_t i);
+
+// Encodes the lines of a source, each followed by CR LF, in UTF-8 after a byte-order mark
+// or in the ANSI code page, a piece at a time.
+class LineEncoder {
+ public:
+  LineEncoder(LineSource& lines, bool utf8Bom) : lines_(lines), utf8_(utf8Bom) {}
+  // Replaces piece with the next bytes, at least about want of them unless the lines run
+  // out; false once everything has been handed out.
+  bool Next(std::string& piece, size_t want);
+
+ private:
+  LineSource& lines_;
+  bool utf8_;
+  bool started_ = false, done_ = false;
+  std::u16string line_;
+  AnsiWriter ansi_;
+};
+
+// The lines[0..count-1] of a vector (count clamped to 0..lines.size()) as a source.
+class VectorLines : public LineSource {
+ public:
+  VectorLines(const std::vector<std::u16string>& lines, int count);
+  bool Next(std::u16string& line) override;
+
+ private:
+  const std::vector<std::u16string>& lines_;
+  size_t n_, i_ = 0;
+};
+
+// Asks the system to back a large buffer with big pages before it is first touched: a file
+// of a million lines means tens of megabytes, and faulting them in page by page can cost
+// more than decoding them. A hint only; a no-op where it does not apply.
+void AdviseLargeBuffer(void* data, size_t bytes);
+
+// Gives s room for n elements, hinted as above, without writing to it.
+template <class String>
+void ReserveLarge(String& s, size_t n) {
+  s.reserve(n);
+  AdviseLargeBuffer(s.data(), s.capacity() * sizeof(typename String::value_type));
+}
+
+}  // namespace Platform::detail

@@ -1,0 +1,55 @@
+// The steps of writing and removing files that differ between systems, one function each,
+// implemented in platform_posix.cpp and platform_windows.cpp. The replace itself, built on
+// them, is in platform_common.cpp. Used by the platform layer alone.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace Platform::sys {
+
+#ifdef _WIN32
+using Path = std::u16string;  // "\\?\" form where a path is long
+using File = void*;           // HANDLE
+#else
+using Path = std::string;  // UTF-8
+using File = int;          // file descriptor
+#endif
+
+enum class Result {
+  Ok,
+  Exists,  // the name is taken (creating a new file)
+  Busy,    // another program holds the file open for a moment (replacing)
+  Failed,
+};
+
+// The file a write to a path replaces, as the system names it.
+struct Target {
+  Path path;
+  bool exists = false;
+  unsigned mode = 0;  // permission bits of an existing target, where the system has them
+};
+
+// False when path names nothing a write may replace: a folder, a device, a file we may not
+// write (a rename would bypass its protection).
+bool FindTarget(const std::u16string& path, Target& target);
+// False when path names nothing DeleteFile may remove (a folder).
+bool FindRemovable(const std::u16string& path, Path& out);
+
+unsigned long ProcessId();
+
+// Creates path, which must not exist yet, for writing; an existing target's permissions
+// carry over.
+Result CreateNew(const Path& path, const Target& target, File& file);
+bool Write(File file, const char* data, size_t n);  // all of it, or false
+bool Flush(File file);                              // the data on disk
+bool Close(File file);
+// Renames from over to, replacing it.
+Result Replace(const Path& from, const Path& to);
+bool Remove(const Path& path);
+// Makes a replace in the target's folder durable, where the system needs a separate step.
+void SyncFolderOf(const Path& path);
+
+void Pause(unsigned milliseconds);
+
+}  // namespace Platform::sys
