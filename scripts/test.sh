@@ -15,6 +15,7 @@ cmake --build --preset windows -j "$jobs"
 
 # End to end: the real t572.exe under Wine on a virtual display, driven like a user would.
 ./scripts/e2e-wine.sh
+./scripts/crossbuild-compare.sh  # random files, 10^5 entities among them: t572.exe and jwhost alike
 
 # The installed library package, as a transform author would use it.
 ./scripts/test-install.sh
