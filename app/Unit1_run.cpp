@@ -114,8 +114,9 @@ void TForm1::RunGaibuProc() {
     const long double h = spacing / 2.0;
     // Left of the centre line first, then right, looking from a towards b.
     for (const long double phi : {theta + pi / 2, theta - pi / 2}) {
-      const double ox = static_cast<double>(MyFunc::ExtCos(phi) * h);
-      const double oy = static_cast<double>(MyFunc::ExtSin(phi) * h);
+      const MyFunc::TTurn t = MyFunc::TurnOf(phi);
+      const double ox = static_cast<double>(t.c * h);
+      const double oy = static_cast<double>(t.s * h);
       SendJoinLine(a.x + ox, a.y + oy, b.x + ox, b.y + oy, a.x, a.y, a.r, a.he, a.ka, b.x, b.y, b.r,
                    b.he, b.ka, &turns);
     }

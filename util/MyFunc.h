@@ -80,7 +80,7 @@ int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, doub
 struct TTurn {
   long double c, s;
 };
-TTurn TurnOf(double a);
+TTurn TurnOf(long double a);
 
 // What a run of many cuts may keep between them: the turns and direction angles it met
 // last. A cut turns by the angle of its line and by the tilt of the shape, and a run of

@@ -59,9 +59,12 @@ LD ExtSqrt(LD x) {
   return x;
 }
 
-TTurn TurnOf(double a) {
-  const LD la = a;
-  return {ExtCos(la), ExtSin(la)};
+TTurn TurnOf(long double a) {
+  // fsincos gives what fcos and fsin give apart, at the cost of about one of them.
+  LD x = ReduceLargeAngle(a);
+  TTurn t;
+  asm("fsincos" : "=t"(t.c), "=u"(t.s) : "0"(x));
+  return t;
 }
 
 // Angles and directions are compared bit for bit: -0 and 0 turn alike only in value.
@@ -172,7 +175,9 @@ int LineCircleCross(double x1, double y1, double x2, double y2, double cx, doubl
                     double& ix1, double& iy1, double& ix2, double& iy2, TTurnCache& cache) {
   const double theta = cache.Angle(x2 - x1, y2 - y1);
   const TTurn turn = cache.Turn(theta);
-  const double m = RotY(x1, y1, cx, cy, cache.Turn(-theta));
+  // The turn back by theta: the x87's sine is odd and its cosine even, bit for bit (the
+  // instructions reduce |x| and restore the sign).
+  const double m = RotY(x1, y1, cx, cy, TTurn{turn.c, -turn.s});
   const double h = m - cy;
   const LD d = static_cast<LD>(r) * r - static_cast<LD>(h) * h;
   const int count = ChordCrossCount(d);

@@ -104,6 +104,26 @@ TEST(ExtendedArithmetic, LargeAnglesReduceAgainstTheX87TwoPi) {
   EXPECT_LE(std::fabs(ExtCos(below)), 1.0L);
 }
 
+// The cuts take a turn's sine and cosine from fsincos, and the turn back by mirroring it;
+// both must be what fsin and fcos give on their own, bit for bit.
+TEST(ExtendedArithmetic, TurnsAreTheSineAndCosineBitForBit) {
+  std::mt19937_64 rng(17);
+  std::uniform_real_distribution<double> small(-8, 8), wide(-1e6, 1e6);
+  for (int i = 0; i < 200000; ++i) {
+    const double a = i % 2 ? small(rng) : wide(rng);
+    const TTurn t = TurnOf(a), back = TurnOf(-a);
+    ASSERT_EQ(t.c, ExtCos(a)) << a;
+    ASSERT_EQ(t.s, ExtSin(a)) << a;
+    ASSERT_EQ(back.c, t.c) << a;
+    ASSERT_EQ(back.s, -t.s) << a;
+  }
+  for (const double a : {0.0, -0.0, 1e19, -1e300}) {
+    EXPECT_EQ(TurnOf(a).c, ExtCos(a)) << a;
+    EXPECT_EQ(TurnOf(a).s, ExtSin(a)) << a;
+    EXPECT_EQ(std::signbit(TurnOf(a).s), std::signbit(ExtSin(a))) << a;
+  }
+}
+
 TEST(ExtendedArithmetic, NonFiniteArguments) {
   const LD inf = std::numeric_limits<LD>::infinity();
   const LD nan = std::numeric_limits<LD>::quiet_NaN();

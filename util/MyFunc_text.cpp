@@ -1,6 +1,7 @@
 // Unit MyFunc: number texts in the exchange file's format, substrings counted from 0,
 // the tokenizer's character tests, error-free file helpers, colours and the Escape key.
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -317,8 +318,9 @@ size_t FloatCharsFrom18(double v, std::uint64_t d18, int e10, char* text) {
     q = k14;
     ++e10;
   }
-  // The 15 digits in 32-bit pieces: 7, then 8.
-  char dg[16];
+  // The 15 digits in 32-bit pieces: 7, then 8. The digits are copied in fixed blocks of
+  // 16 (text has room for 40), so dg is padded for a copy starting at any digit.
+  char dg[32];
   auto pair = [](char* o, std::uint32_t x) { std::memcpy(o, kPairs + 2 * x, 2); };
   const auto hi = static_cast<std::uint32_t>(q / 100000000u);
   const auto lo = static_cast<std::uint32_t>(q % 100000000u);
@@ -332,35 +334,43 @@ size_t FloatCharsFrom18(double v, std::uint64_t d18, int e10, char* text) {
   pair(dg + 9, l1 % 100u);
   pair(dg + 11, l2 / 100u);
   pair(dg + 13, l2 % 100u);
-  int nd = 15;
-  while (dg[nd - 1] == '0') --nd;  // the first digit is never 0
+  std::memset(dg + 15, '0', sizeof dg - 15);
+  // The digits without trailing zeros: the last byte that is no '0', found a word at a
+  // time in dg[0..8) and dg[7..15) (bytes in memory order; the first digit is never 0).
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  std::uint64_t w1, w2;
+  std::memcpy(&w1, dg, 8);
+  std::memcpy(&w2, dg + 7, 8);
+  w1 ^= kZeros;
+  w2 ^= kZeros;
+  auto lastNonZero = [](std::uint64_t w) {  // index of the last nonzero byte; w != 0
+    if constexpr (std::endian::native == std::endian::little)
+      return 7 - std::countl_zero(w) / 8;
+    else
+      return 7 - std::countr_zero(w) / 8;
+  };
+  const int nd = w2 != 0 ? 8 + lastNonZero(w2) : 1 + lastNonZero(w1);
   size_t n = 0;
   if (v < 0) text[n++] = '-';
   const int E = e10 + 1;  // |v| = 0.ddd... x 10^E
   if (E >= -3 && E <= 15) {
-    if (E <= 0) {
-      text[n++] = '0';
-      text[n++] = '.';
-      for (int z = 0; z < -E; ++z) text[n++] = '0';
-      std::memcpy(text + n, dg, nd);
-      n += nd;
-    } else if (nd <= E) {
-      std::memcpy(text + n, dg, nd);
-      n += nd;
-      for (int z = nd; z < E; ++z) text[n++] = '0';
-    } else {
-      std::memcpy(text + n, dg, E);
-      n += E;
-      text[n++] = '.';
-      std::memcpy(text + n, dg + E, nd - E);
-      n += nd - E;
+    if (E <= 0) {  // "0.", up to three zeros, the digits
+      std::memcpy(text + n, "0.000", 5);
+      n += 2 - E;
+      std::memcpy(text + n, dg, 16);
+      return n + nd;
     }
-    return n;
+    std::memcpy(text + n, dg, 16);
+    if (nd <= E) return n + E;  // an integer: its trailing zeros are dg's
+    n += E;
+    text[n++] = '.';
+    std::memcpy(text + n, dg + E, 16);
+    return n + (nd - E);
   }
   text[n++] = dg[0];
   if (nd > 1) {
     text[n++] = '.';
-    std::memcpy(text + n, dg + 1, nd - 1);
+    std::memcpy(text + n, dg + 1, 16);
     n += nd - 1;
   }
   text[n++] = 'E';
