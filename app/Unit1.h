@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
+#include "util/MyFunc.h"
 
 namespace Unit1 {
 
@@ -267,7 +268,7 @@ class TForm1 {
 
   void SendJoinLine(double x1, double y1, double x2, double y2, double cx1, double cy1, double r1,
                     double he1, double ka1, double cx2, double cy2, double r2, double he2,
-                    double ka2);
+                    double ka2, MyFunc::TTurnCache* turns = nullptr);
 
   IFormView& View;
   std::u16string ExePath;  // as injected; empty: the platform's

@@ -58,13 +58,15 @@ bool TForm1::EndShapeOf(int i, TEndShape& s) const {
 
 void TForm1::SendJoinLine(double x1, double y1, double x2, double y2, double cx1, double cy1,
                           double r1, double he1, double ka1, double cx2, double cy2, double r2,
-                          double he2, double ka2) {
+                          double he2, double ka2, MyFunc::TTurnCache* turns) {
   double px = 0, py = 0, qx = 0, qy = 0;
   double sx = x1, sy = y1, ex = x2, ey = y2;
 
-  int n = MyFunc::LineEllipseCross(x1, y1, x2, y2, cx1, cy1, r1, he1, ka1, px, py, qx, qy);
+  MyFunc::TTurnCache own;
+  MyFunc::TTurnCache& cache = turns ? *turns : own;
+  int n = MyFunc::LineEllipseCross(x1, y1, x2, y2, cx1, cy1, r1, he1, ka1, px, py, qx, qy, cache);
   ChooseCut(n, px, py, qx, qy, x2, y2, sx, sy);
-  n = MyFunc::LineEllipseCross(x1, y1, x2, y2, cx2, cy2, r2, he2, ka2, px, py, qx, qy);
+  n = MyFunc::LineEllipseCross(x1, y1, x2, y2, cx2, cy2, r2, he2, ka2, px, py, qx, qy, cache);
   ChooseCut(n, px, py, qx, qy, x1, y1, ex, ey);
 
   // Overflowing geometry must never reach the host as "INF" or "NAN": an end whose cut
@@ -98,21 +100,25 @@ void TForm1::RunGaibuProc() {
   g.S_Wid(wid);
 
   const long double pi = std::numbers::pi_v<long double>;
+  // The run's joins turn by the same few angles again and again.
+  MyFunc::TTurnCache turns;
   for (int i = 0; i + 1 < g.EntN; ++i) {
     TEndShape a{}, b{};
     if (!EndShapeOf(i, a) || !EndShapeOf(i + 1, b)) continue;
     if (typ != 1) {
-      SendJoinLine(a.x, a.y, b.x, b.y, a.x, a.y, a.r, a.he, a.ka, b.x, b.y, b.r, b.he, b.ka);
+      SendJoinLine(a.x, a.y, b.x, b.y, a.x, a.y, a.r, a.he, a.ka, b.x, b.y, b.r, b.he, b.ka,
+                   &turns);
       continue;
     }
     const long double theta = MyFunc::AngleOf(b.x - a.x, b.y - a.y);
     const long double h = spacing / 2.0;
     // Left of the centre line first, then right, looking from a towards b.
     for (const long double phi : {theta + pi / 2, theta - pi / 2}) {
-      const double ox = static_cast<double>(std::cos(phi) * h);
-      const double oy = static_cast<double>(std::sin(phi) * h);
+      const MyFunc::TTurn t = MyFunc::TurnOf(phi);
+      const double ox = static_cast<double>(t.c * h);
+      const double oy = static_cast<double>(t.s * h);
       SendJoinLine(a.x + ox, a.y + oy, b.x + ox, b.y + oy, a.x, a.y, a.r, a.he, a.ka, b.x, b.y, b.r,
-                   b.he, b.ka);
+                   b.he, b.ka, &turns);
     }
   }
 

@@ -635,7 +635,7 @@ TEST_F(DialogTest, OverflowingInputNeverWritesInfinityOrNaN) {
         EXPECT_EQ(line.find("NAN"), std::string::npos) << line;
       }
       for (const auto& s : AnswerLines(FileLines(Exchange())))
-        EXPECT_TRUE(std::isfinite(s.x1 + s.y1 + s.x2 + s.y2));
+        for (const double v : {s.x1, s.y1, s.x2, s.y2}) EXPECT_TRUE(std::isfinite(v)) << v;
     }
   }
   // The finite pair in the third drawing is still joined.

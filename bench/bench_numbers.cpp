@@ -54,6 +54,22 @@ void BM_FloatToText(benchmark::State& state) {
 }
 BENCHMARK(BM_FloatToText);
 
+// The bytes form, as the writer puts numbers into a file.
+void BM_FloatToBytes(benchmark::State& state) {
+  const auto& vals = Values();
+  std::string line;
+  line.reserve(64);
+  size_t i = 0;
+  for (auto _ : state) {
+    line.clear();
+    MyFunc::AppendFloatText(line, vals[i]);
+    benchmark::DoNotOptimize(line.data());
+    if (++i == vals.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FloatToBytes);
+
 // The returning form, which also allocates its result.
 void BM_FloatToTextReturning(benchmark::State& state) {
   const auto& vals = Values();

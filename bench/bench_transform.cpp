@@ -2,12 +2,15 @@
 // (read the exchange file), press OK with two lines (the run), close (write the answer).
 //
 //   bench_transform [--sizes N,N,...] [--runs R] [--one-line] [--kind circles|selection]
-//                   [--utf8] [--dir DIR]
+//                   [--utf8] [--dir DIR] [--keep DIR]
 //
 // Every run is a process of its own, so that its peak resident memory (VmHWM, which a new
 // program image starts afresh) belongs to that run alone. Prints the median wall time, CPU
 // time, time per entity, MB/s of input and the peak memory against the input size, and a
-// hash of the answer so that two builds can be compared byte for byte.
+// hash of the answer so that two builds can be compared byte for byte. On circles it also
+// runs the floor (bench/floor.h) on the same file and gives the run's time as a multiple of
+// the floor's. With --keep, each answer is kept in DIR and the next run counts the lines
+// in which its answer differs from the kept one (the previous build's).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "bench/exchange_gen.h"
+#include "bench/floor.h"
 #include "tools/jwhost/jwhost_run.h"
 
 extern char** environ;
@@ -96,8 +100,41 @@ int Child(const fs::path& dir, bool twoLines) {
   return ok ? 0 : 1;
 }
 
+// The child of a floor run: the same report. The spacing is the transform's: 1 mm on
+// paper at the generated files' scale of 100.
+int FloorChild(const fs::path& dir, bool twoLines) {
+  const double cpu0 = CpuMs();
+  const auto t0 = std::chrono::steady_clock::now();
+  const bool done = Floor::Run((dir / "JWC_TEMP.TXT").string(), 100.0, twoLines);
+  const auto t1 = std::chrono::steady_clock::now();
+  const double cpu1 = CpuMs();
+  const long hwm = PeakResidentKb();
+  std::uint64_t hash = 0;
+  long long size = 0;
+  const bool ok = done && HashFile(dir / "JWC_TEMP.TXT", hash, size);
+  std::printf("%d %.3f %.3f %ld %lld %llu\n", ok ? 1 : 0,
+              std::chrono::duration<double, std::milli>(t1 - t0).count(), cpu1 - cpu0, hwm, size,
+              static_cast<unsigned long long>(hash));
+  return ok ? 0 : 1;
+}
+
+// The number of lines in which two files differ (a line missing from one counts).
+long long DifferingLines(const fs::path& a, const fs::path& b) {
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  if (!fa || !fb) return -1;
+  long long n = 0;
+  std::string la, lb;
+  for (;;) {
+    const bool ga = static_cast<bool>(std::getline(fa, la));
+    const bool gb = static_cast<bool>(std::getline(fb, lb));
+    if (!ga && !gb) break;
+    if (ga != gb || la != lb) ++n;
+  }
+  return n;
+}
+
 // Starts this program as a child on dir and collects its report.
-RunResult Spawn(const fs::path& dir, bool twoLines) {
+RunResult Spawn(const fs::path& dir, bool twoLines, bool floor = false) {
   RunResult r;
   int fds[2];
   if (pipe(fds) != 0) return r;
@@ -107,7 +144,8 @@ RunResult Spawn(const fs::path& dir, bool twoLines) {
   posix_spawn_file_actions_addclose(&fa, fds[0]);
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string d = dir.string();
-  std::vector<char*> argv{const_cast<char*>(self.c_str()), const_cast<char*>("--child"),
+  std::vector<char*> argv{const_cast<char*>(self.c_str()),
+                          const_cast<char*>(floor ? "--floor-child" : "--child"),
                           const_cast<char*>(d.c_str())};
   if (!twoLines) argv.push_back(const_cast<char*>("--one-line"));
   argv.push_back(nullptr);
@@ -158,7 +196,8 @@ std::vector<int> ParseSizes(const char* s) {
 int Usage() {
   std::fprintf(stderr,
                "usage: bench_transform [--sizes N,N,...] [--runs R] [--one-line]\n"
-               "                       [--kind circles|selection] [--utf8] [--dir DIR]\n");
+               "                       [--kind circles|selection] [--utf8] [--dir DIR]\n"
+               "                       [--keep DIR]\n");
   return 2;
 }
 
@@ -167,12 +206,14 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc >= 3 && !std::strcmp(argv[1], "--child"))
     return Child(argv[2], !(argc >= 4 && !std::strcmp(argv[3], "--one-line")));
+  if (argc >= 3 && !std::strcmp(argv[1], "--floor-child"))
+    return FloorChild(argv[2], !(argc >= 4 && !std::strcmp(argv[3], "--one-line")));
 
   std::vector<int> sizes{10'000, 100'000, 1'000'000};
   int runs = 5;
   bool twoLines = true, utf8 = false;
   std::string kind = "circles";
-  fs::path dir;
+  fs::path dir, keep;
   for (int i = 1; i < argc; ++i) {
     const bool more = i + 1 < argc;
     if (!std::strcmp(argv[i], "--sizes") && more) {
@@ -190,6 +231,8 @@ int main(int argc, char** argv) {
       if (kind != "circles" && kind != "selection") return Usage();
     } else if (!std::strcmp(argv[i], "--dir") && more) {
       dir = argv[++i];
+    } else if (!std::strcmp(argv[i], "--keep") && more) {
+      keep = argv[++i];
     } else {
       return Usage();
     }
@@ -207,8 +250,11 @@ int main(int argc, char** argv) {
   std::printf("whole transform, %s, %s, %s; median of %d runs, one process per run\n", kind.c_str(),
               twoLines ? "two lines" : "one line", utf8 ? "UTF-8" : "Shift-JIS", runs);
   std::printf("baseline peak memory of a run without input: %.1f MB\n\n", base.hwmKb / 1024.0);
-  std::printf("%10s %9s %9s %9s %9s %7s %7s %8s %7s  %s\n", "entities", "input MB", "answer MB",
-              "wall ms", "cpu ms", "ns/ent", "MB/s", "peak MB", "peak/in", "answer FNV-1a");
+  if (!keep.empty()) fs::create_directories(keep, ec);
+  const bool withFloor = kind == "circles";
+  std::printf("%10s %9s %9s %9s %9s %7s %7s %8s %7s %8s %6s  %-16s %s\n", "entities", "input MB",
+              "answer MB", "wall ms", "cpu ms", "ns/ent", "MB/s", "peak MB", "peak/in", "floor ms",
+              "xfloor", "answer FNV-1a", "lines changed");
 
   bool allOk = true;
   double firstNs = 0, lastNs = 0;
@@ -244,14 +290,36 @@ int main(int argc, char** argv) {
       hash = res.outHash;
       outBytes = res.outBytes;
     }
+    // The floor on the same input, as many runs.
+    std::vector<double> floorWall;
+    for (int r = 0; withFloor && r < runs; ++r) {
+      fs::copy_file(input, d / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing, ec);
+      const RunResult res = Spawn(d, twoLines, true);
+      if (!res.ok) ok = false;
+      floorWall.push_back(res.wallMs);
+    }
+    // The last run's answer against the one kept from the previous build.
+    std::string changed = "-";
+    if (!keep.empty()) {
+      fs::copy_file(input, d / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing, ec);
+      fs::remove(d / "t572.dat", ec);
+      Spawn(d, twoLines);
+      const fs::path kept = keep / (kind + (twoLines ? "-two-" : "-one-") + (utf8 ? "utf8-" : "sjis-") +
+                                    std::to_string(n) + ".txt");
+      if (fs::exists(kept)) changed = std::to_string(DifferingLines(kept, d / "JWC_TEMP.TXT"));
+      else changed = "new";
+      fs::copy_file(d / "JWC_TEMP.TXT", kept, fs::copy_options::overwrite_existing, ec);
+    }
     const double w = Median(wall), c = Median(cpu);
+    const double fl = withFloor ? Median(floorWall) : 0;
     const double nsPer = entities > 0 ? w * 1e6 / entities : 0;
     if (n == sizes.front()) firstNs = nsPer;
     lastNs = nsPer;
     const double inMb = inBytes / 1e6;
-    std::printf("%10d %9.1f %9.1f %9.1f %9.1f %7.0f %7.1f %8.1f %7.2f  %016llx%s\n", entities, inMb,
-                outBytes / 1e6, w, c, nsPer, inMb / (w / 1e3), hwm / 1024.0, hwm * 1024.0 / inBytes,
-                static_cast<unsigned long long>(hash), ok ? "" : "  FAILED");
+    std::printf("%10d %9.1f %9.1f %9.1f %9.1f %7.0f %7.1f %8.1f %7.2f %8.1f %6.2f  %016llx %s%s\n",
+                entities, inMb, outBytes / 1e6, w, c, nsPer, inMb / (w / 1e3), hwm / 1024.0,
+                hwm * 1024.0 / inBytes, fl, fl > 0 ? w / fl : 0.0,
+                static_cast<unsigned long long>(hash), changed.c_str(), ok ? "" : "  FAILED");
     allOk = allOk && ok;
     fs::remove_all(d, ec);
   }

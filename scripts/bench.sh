@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Release and runs every benchmark: the whole transform on 10^4, 10^5 and 10^6
-# selected circles through the headless dialog (one process per run), then the reader,
-# writer and number-text benchmarks; ends with the targets, met or missed.
+# selected circles through the headless dialog (one process per run) beside the floor
+# program on the same files, then the reader, writer and number-text benchmarks; ends with
+# the targets, met or missed. Each answer is kept in build/bench/answers, and the next run
+# counts the lines in which its answer differs from the kept one (the previous build's).
 #
 #   ./scripts/bench.sh            # about five minutes
 #   RUNS=3 ./scripts/bench.sh     # fewer runs per size
@@ -27,10 +29,13 @@ echo "memory: $(awk '/MemTotal/ {printf "%.1f GB", $2 / 1048576}' /proc/meminfo)
 echo
 
 echo "== whole transform"
-"$build/bench/bench_transform" --sizes 10000,100000,1000000 --runs "$runs" | tee "$out/transform"
+keep=(--keep "$build/answers")
+"$build/bench/bench_transform" --sizes 10000,100000,1000000 --runs "$runs" "${keep[@]}" |
+  tee "$out/transform"
 echo
-"$build/bench/bench_transform" --sizes 1000000 --runs 1 --one-line | tail -n +5
-"$build/bench/bench_transform" --sizes 100000 --runs 1 --kind selection --utf8 | tail -n +5
+"$build/bench/bench_transform" --sizes 1000000 --runs 1 --one-line "${keep[@]}" | tail -n +5
+"$build/bench/bench_transform" --sizes 100000 --runs 1 --kind selection --utf8 "${keep[@]}" |
+  tail -n +5
 echo
 
 gbench=(--benchmark_counters_tabular=true --benchmark_min_time=0.5)
@@ -44,18 +49,20 @@ echo
 
 echo "== targets"
 # bench_transform columns: entities, input MB, answer MB, wall ms, cpu ms, ns/entity, MB/s,
-# peak MB, peak/input, hash.
+# peak MB, peak/input, floor ms, times the floor, hash, lines changed.
 awk '
   $1 == 10000 { small = $6 }
-  $1 == 1000000 { big = $6; wall = $4; ratio = $9 }
+  $1 == 1000000 { big = $6; wall = $4; ratio = $9; floor = $11 }
   function verdict(ok) { return ok ? "met" : "missed" }
   END {
     printf "cost per entity, 10^6 against 10^4: %.2fx (target <= 1.2x)  %s\n", big / small,
       verdict(big / small <= 1.2)
-    printf "two lines on 10^6 circles: %.0f ms (target <= 1500 ms)  %s\n", wall,
-      verdict(wall <= 1500)
-    printf "peak memory on 10^6 circles: %.2fx the input (target <= 4x)  %s\n", ratio,
-      verdict(ratio <= 4)
+    printf "two lines on 10^6 circles: %.0f ms (target <= 1000 ms)  %s\n", wall,
+      verdict(wall <= 1000)
+    printf "two lines on 10^6 circles against the floor: %.2fx (target <= 3x)  %s\n", floor,
+      verdict(floor <= 3)
+    printf "peak memory on 10^6 circles: %.2fx the input (target <= 3x)  %s\n", ratio,
+      verdict(ratio <= 3)
   }' "$out/transform"
 # Google Benchmark gives bytes per second in units of 2^20.
 awk '/^BM_ReadCircles\/real_time/ {

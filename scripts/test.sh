@@ -33,6 +33,9 @@ windows_build --preset windows-x64 all
 # on both builds, whose answers must be the same bytes.
 ./scripts/compare-builds.sh
 
+# Random files, 10^5 entities among them: t572.exe under Wine and the Linux build alike.
+./scripts/crossbuild-compare.sh
+
 # The dialog laid out for the window's DPI (96 and 144 dpi).
 ./scripts/dpi-wine.sh
 

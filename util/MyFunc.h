@@ -51,7 +51,18 @@ inline bool BelowTol14(double d) {
   return d <= 1e-14;
 }
 
+// ---- Extended arithmetic ----------------------------------------------------------
+// The x87 instructions on every build (fsin, fcos, fpatan, fsqrt), so that Linux and
+// Windows compute the same digits. Angles of 2^63 and more are first reduced against the
+// x87's own 80-bit 2*pi by fprem1.
+
+long double ExtSin(long double x);
+long double ExtCos(long double x);
+long double ExtArcTan2(long double y, long double x);  // the angle of (x, y)
+long double ExtSqrt(long double x);
+
 // ---- Geometry ---------------------------------------------------------------------
+// Pure functions: the same arguments always give the same result.
 
 bool IsSameValue(double a, double b);
 double PointDistance(double x1, double y1, double x2, double y2);
@@ -64,6 +75,42 @@ int LineCircleCross(double x1, double y1, double x2, double y2, double cx, doubl
                     double& ix1, double& iy1, double& ix2, double& iy2);
 int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
                      double he, double ka, double& ix1, double& iy1, double& ix2, double& iy2);
+
+// The extended cosine and sine of one angle.
+struct TTurn {
+  long double c, s;
+};
+TTurn TurnOf(long double a);
+
+// What a run of many cuts may keep between them: the turns and direction angles it met
+// last. A cut turns by the angle of its line and by the tilt of the shape, and a run of
+// joins meets the same few again and again (parallel lines, circles all of one tilt);
+// the extended sine and cosine are the dear part of a cut. The answers are those of the
+// forms without it.
+class TTurnCache {
+ public:
+  const TTurn& Turn(double a);
+  double Angle(double dx, double dy);  // AngleOf
+
+ private:
+  struct TurnEntry {
+    double a;
+    TTurn turn;
+  };
+  struct AngleEntry {
+    double dx, dy, angle;
+  };
+  static constexpr unsigned kTurns = 8, kAngles = 4;
+  TurnEntry turns_[kTurns];
+  AngleEntry angles_[kAngles];
+  unsigned nTurns_ = 0, nAngles_ = 0;  // entries filled, counting on past the size
+};
+
+int LineCircleCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
+                    double& ix1, double& iy1, double& ix2, double& iy2, TTurnCache& cache);
+int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
+                     double he, double ka, double& ix1, double& iy1, double& ix2, double& iy2,
+                     TTurnCache& cache);
 
 // The crossing count that LineCircleCross decides on d = r*r - h*h, the square of the half
 // chord: 0 below the touching band, 1 within it (-1.5e-10 to 0.5e-10), 2 above it.

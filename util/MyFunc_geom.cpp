@@ -1,14 +1,97 @@
-// Unit MyFunc: plane geometry on doubles with long double intermediates.
+// Unit MyFunc: plane geometry on doubles with long double intermediates, and the extended
+// arithmetic under it.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "util/MyFunc.h"
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "MyFunc computes with the x87 80-bit long double (64-bit mantissa), as the "
+              "host's platform does; this compiler has no such type. On Windows build with "
+              "MinGW-w64 (GCC or Clang), not MSVC or clang-cl.");
+#if !(defined(__i386__) || defined(__x86_64__)) || !defined(__GNUC__)
+#error "MyFunc's extended arithmetic is x87 instructions in GCC/Clang inline assembly: x86 or x64 with GCC or Clang (MinGW-w64 on Windows)"
+#endif
 
 namespace MyFunc {
 
 namespace {
 
 using LD = long double;
+
+// fsin and fcos take |x| < 2^63 only. Beyond, the angle is first cut to its remainder
+// against 2*pi as the x87 holds it (fldpi doubled: exact), by fprem1 repeated until the
+// status word's C2 says the remainder is complete.
+LD ReduceLargeAngle(LD x) {
+  if (std::fabs(x) < 0x1p63L || !std::isfinite(x)) return x;
+  LD twoPi;
+  asm("fldpi\n\tfadd %%st(0), %%st" : "=t"(twoPi));
+  unsigned short status;
+  do {
+    asm("fprem1\n\tfnstsw %1" : "=t"(x), "=a"(status) : "0"(x), "u"(twoPi));
+  } while (status & 0x400);
+  return x;
+}
+
+}  // namespace
+
+LD ExtSin(LD x) {
+  x = ReduceLargeAngle(x);
+  asm("fsin" : "+t"(x));
+  return x;
+}
+
+LD ExtCos(LD x) {
+  x = ReduceLargeAngle(x);
+  asm("fcos" : "+t"(x));
+  return x;
+}
+
+LD ExtArcTan2(LD y, LD x) {
+  LD r;
+  asm("fpatan" : "=t"(r) : "0"(x), "u"(y) : "st(1)");
+  return r;
+}
+
+LD ExtSqrt(LD x) {
+  asm("fsqrt" : "+t"(x));
+  return x;
+}
+
+TTurn TurnOf(long double a) {
+  // fsincos gives what fcos and fsin give apart, at the cost of about one of them.
+  LD x = ReduceLargeAngle(a);
+  TTurn t;
+  asm("fsincos" : "=t"(t.c), "=u"(t.s) : "0"(x));
+  return t;
+}
+
+// Angles and directions are compared bit for bit: -0 and 0 turn alike only in value.
+const TTurn& TTurnCache::Turn(double a) {
+  const unsigned n = nTurns_ < kTurns ? nTurns_ : kTurns;
+  for (unsigned i = 0; i < n; ++i)
+    if (std::memcmp(&turns_[i].a, &a, sizeof a) == 0) return turns_[i].turn;
+  TurnEntry& e = turns_[nTurns_++ % kTurns];
+  e.a = a;
+  e.turn = TurnOf(a);
+  return e.turn;
+}
+
+double TTurnCache::Angle(double dx, double dy) {
+  const unsigned n = nAngles_ < kAngles ? nAngles_ : kAngles;
+  for (unsigned i = 0; i < n; ++i)
+    if (std::memcmp(&angles_[i].dx, &dx, sizeof dx) == 0 &&
+        std::memcmp(&angles_[i].dy, &dy, sizeof dy) == 0)
+      return angles_[i].angle;
+  AngleEntry& e = angles_[nAngles_++ % kAngles];
+  e.dx = dx;
+  e.dy = dy;
+  e.angle = AngleOf(dx, dy);
+  return e.angle;
+}
+
+namespace {
 
 // Slightly less than 2*pi: the host's own constant for turning a negative angle positive.
 constexpr LD kTwoPiLess = 6.28318530717958L;
@@ -20,93 +103,13 @@ bool AllFinite(double a, double b, double c, double d) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
 
-// The cosine and sine of one angle at extended precision. Extended sine and cosine cost
-// hundreds of instructions each, and a crossing turns by the same few angles many times,
-// so each is computed once per angle and shared by every rotation through it.
-struct Turn {
-  LD c, s;
-};
-
-Turn TurnOf(double a) {
-  const LD la = a;
-  return {std::cos(la), std::sin(la)};
-}
-
-// The turn by -a. glibc's extended sine is odd and its cosine even bit for bit (both
-// reduce |a| and restore the sign), so there it is the turn by a mirrored; elsewhere it
-// is computed.
-Turn Reverse(double a, [[maybe_unused]] const Turn& t) {
-#if defined(__GLIBC__)
-  if (std::isfinite(a)) return {t.c, -t.s};
-#endif
-  return TurnOf(-a);
-}
-
-// The turns by ka and -ka of the last ellipse: a run cuts against the same tilt (1 for
-// every circle) again and again.
-struct TiltTurns {
-  double ka;
-  Turn plus, minus;
-};
-
-const TiltTurns& TurnsOfTilt(double ka) {
-  thread_local TiltTurns last{1.0, TurnOf(1.0), TurnOf(-1.0)};
-  // Compared bit for bit: -0 and 0 turn alike only in value.
-  if (std::memcmp(&last.ka, &ka, sizeof ka) != 0) {
-    last.ka = ka;
-    last.plus = TurnOf(ka);
-    last.minus = Reverse(ka, last.plus);
-  }
-  return last;
-}
-
-// The turns by the last few angles a line was cut at. The lines of one join (two
-// parallel lines, each cut at both ends) mostly run at exactly the same angle, and the
-// extended sine and cosine are the costly part of a cut.
-const Turn& TurnOfRecent(double a) {
-  struct Entry {
-    double a;  // compared bit for bit
-    Turn turn;
-    bool set;
-  };
-  thread_local Entry last[4] = {};
-  thread_local unsigned next = 0;
-  for (const Entry& e : last)
-    if (e.set && std::memcmp(&e.a, &a, sizeof a) == 0) return e.turn;
-  Entry& e = last[next++ & 3];
-  e.a = a;
-  e.turn = TurnOf(a);
-  e.set = true;
-  return e.turn;
-}
-
-// AngleOf for the last few directions, compared bit for bit: the extended arc tangent
-// is dear, and a join's lines often meet the same direction again.
-double AngleOfRecent(double dx, double dy) {
-  struct Entry {
-    double dx, dy, angle;
-    bool set;
-  };
-  thread_local Entry last[4] = {};
-  thread_local unsigned next = 0;
-  for (const Entry& e : last)
-    if (e.set && std::memcmp(&e.dx, &dx, sizeof dx) == 0 && std::memcmp(&e.dy, &dy, sizeof dy) == 0)
-      return e.angle;
-  Entry& e = last[next++ & 3];
-  e.dx = dx;
-  e.dy = dy;
-  e.angle = AngleOf(dx, dy);
-  e.set = true;
-  return e.angle;
-}
-
 // RotateX and RotateY with the turn given.
-double RotX(double px, double py, double cx, double cy, const Turn& t) {
+double RotX(double px, double py, double cx, double cy, const TTurn& t) {
   return static_cast<double>(static_cast<LD>(cx) + (static_cast<LD>(px) - cx) * t.c -
                              (static_cast<LD>(py) - cy) * t.s);
 }
 
-double RotY(double px, double py, double cx, double cy, const Turn& t) {
+double RotY(double px, double py, double cx, double cy, const TTurn& t) {
   return static_cast<double>(static_cast<LD>(cy) + (static_cast<LD>(px) - cx) * t.s +
                              (static_cast<LD>(py) - cy) * t.c);
 }
@@ -122,15 +125,12 @@ bool IsSameValue(double a, double b) {
 double PointDistance(double x1, double y1, double x2, double y2) {
   const LD dx = static_cast<LD>(x2) - x1;
   const LD dy = static_cast<LD>(y2) - y1;
-  const double d = static_cast<double>(std::sqrt(dx * dx + dy * dy));
-  // Where long double is no wider than double the squares can overflow on their own.
-  if (!std::isfinite(d)) return std::hypot(x2 - x1, y2 - y1);
-  return d;
+  return static_cast<double>(ExtSqrt(dx * dx + dy * dy));
 }
 
 double AngleOf(double dx, double dy) {
   if (BelowTol14(std::fabs(dx)) && BelowTol14(std::fabs(dy))) return 0.0;
-  LD t = std::atan2(static_cast<LD>(dy), static_cast<LD>(dx));
+  LD t = ExtArcTan2(dy, dx);
   if (BelowTol10(std::fabs(static_cast<double>(t)))) return 0.0;
   if (t < 0) t += kTwoPiLess;
   return static_cast<double>(t);
@@ -172,15 +172,17 @@ int ChordCrossCount(long double d) {
 }
 
 int LineCircleCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
-                    double& ix1, double& iy1, double& ix2, double& iy2) {
-  const double theta = AngleOfRecent(x2 - x1, y2 - y1);
-  const Turn turn = TurnOfRecent(theta);
-  const double m = RotY(x1, y1, cx, cy, Reverse(theta, turn));
+                    double& ix1, double& iy1, double& ix2, double& iy2, TTurnCache& cache) {
+  const double theta = cache.Angle(x2 - x1, y2 - y1);
+  const TTurn turn = cache.Turn(theta);
+  // The turn back by theta: the x87's sine is odd and its cosine even, bit for bit (the
+  // instructions reduce |x| and restore the sign).
+  const double m = RotY(x1, y1, cx, cy, TTurn{turn.c, -turn.s});
   const double h = m - cy;
   const LD d = static_cast<LD>(r) * r - static_cast<LD>(h) * h;
   const int count = ChordCrossCount(d);
   if (count == 0) return 0;
-  const LD s = count == 2 ? std::sqrt(d) : 0.0L;
+  const LD s = count == 2 ? ExtSqrt(d) : 0.0L;
   const LD c = turn.c;
   const LD sn = turn.s;
   const double ox1 = static_cast<double>(cx + s * c - h * sn);
@@ -196,6 +198,12 @@ int LineCircleCross(double x1, double y1, double x2, double y2, double cx, doubl
   return count;
 }
 
+int LineCircleCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
+                    double& ix1, double& iy1, double& ix2, double& iy2) {
+  TTurnCache cache;
+  return LineCircleCross(x1, y1, x2, y2, cx, cy, r, ix1, iy1, ix2, iy2, cache);
+}
+
 namespace {
 
 // An ellipse of flatness 0 is the segment of half-length |r| along ka through the centre:
@@ -208,8 +216,8 @@ int LineSegmentShapeCross(double x1, double y1, double x2, double y2, double cx,
   const double u2 = RotateX(x2 - cx, y2 - cy, 0, 0, -ka);
   const double v2 = RotateY(x2 - cx, y2 - cy, 0, 0, -ka);
   const double theta = AngleOf(u2 - u1, v2 - v1);
-  const LD c = std::cos(static_cast<LD>(theta));
-  const LD sn = std::sin(static_cast<LD>(theta));
+  const LD c = ExtCos(theta);
+  const LD sn = ExtSin(theta);
   const LD h = static_cast<LD>(v1) * c - static_cast<LD>(u1) * sn;  // signed offset
   const double ar = std::fabs(r);
 
@@ -243,31 +251,32 @@ int LineSegmentShapeCross(double x1, double y1, double x2, double y2, double cx,
 }  // namespace
 
 int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
-                     double he, double ka, double& ix1, double& iy1, double& ix2, double& iy2) {
+                     double he, double ka, double& ix1, double& iy1, double& ix2, double& iy2,
+                     TTurnCache& cache) {
   // Without a crossing the outputs are exactly the line's points.
   double ox1 = x1, oy1 = y1, ox2 = x2, oy2 = y2;
   int count = 0;
   if (!BelowTol10(std::fabs(r))) {
     double u1 = 0, w1 = 0, u2 = 0, w2 = 0;
     bool mapped = he != 0;
-    const TiltTurns* tilt = nullptr;
     if (mapped) {
-      tilt = &TurnsOfTilt(ka);
-      u1 = RotX(x1 - cx, y1 - cy, 0, 0, tilt->minus);
-      w1 = RotY(x1 - cx, y1 - cy, 0, 0, tilt->minus) / he;
-      u2 = RotX(x2 - cx, y2 - cy, 0, 0, tilt->minus);
-      w2 = RotY(x2 - cx, y2 - cy, 0, 0, tilt->minus) / he;
+      const TTurn back = cache.Turn(-ka);
+      u1 = RotX(x1 - cx, y1 - cy, 0, 0, back);
+      w1 = RotY(x1 - cx, y1 - cy, 0, 0, back) / he;
+      u2 = RotX(x2 - cx, y2 - cy, 0, 0, back);
+      w2 = RotY(x2 - cx, y2 - cy, 0, 0, back) / he;
       // A flatness so small that the division overflows is a segment all the same.
       mapped = AllFinite(u1, w1, u2, w2);
     }
     if (mapped) {
       double p1 = u1, q1 = w1, p2 = u2, q2 = w2;
-      count = LineCircleCross(u1, w1, u2, w2, 0, 0, r, p1, q1, p2, q2);
+      count = LineCircleCross(u1, w1, u2, w2, 0, 0, r, p1, q1, p2, q2, cache);
       if (count > 0) {
-        const double bx1 = RotX(p1, q1 * he, 0, 0, tilt->plus) + cx;
-        const double by1 = RotY(p1, q1 * he, 0, 0, tilt->plus) + cy;
-        const double bx2 = RotX(p2, q2 * he, 0, 0, tilt->plus) + cx;
-        const double by2 = RotY(p2, q2 * he, 0, 0, tilt->plus) + cy;
+        const TTurn tilt = cache.Turn(ka);
+        const double bx1 = RotX(p1, q1 * he, 0, 0, tilt) + cx;
+        const double by1 = RotY(p1, q1 * he, 0, 0, tilt) + cy;
+        const double bx2 = RotX(p2, q2 * he, 0, 0, tilt) + cx;
+        const double by2 = RotY(p2, q2 * he, 0, 0, tilt) + cy;
         if (AllFinite(bx1, by1, bx2, by2)) {
           ox1 = bx1;
           oy1 = by1;
@@ -286,6 +295,12 @@ int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, doub
   ix2 = ox2;
   iy2 = oy2;
   return count;
+}
+
+int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, double cy, double r,
+                     double he, double ka, double& ix1, double& iy1, double& ix2, double& iy2) {
+  TTurnCache cache;
+  return LineEllipseCross(x1, y1, x2, y2, cx, cy, r, he, ka, ix1, iy1, ix2, iy2, cache);
 }
 
 }  // namespace MyFunc

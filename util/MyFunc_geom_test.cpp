@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <random>
@@ -61,6 +63,76 @@ TEST(IsSameValue, WithinOneTenBillionth) {
   EXPECT_TRUE(IsSameValue(0, Down(1e-10)));
   EXPECT_TRUE(IsSameValue(Down(1e-10), 0));
   EXPECT_FALSE(IsSameValue(0, std::numeric_limits<double>::quiet_NaN()));
+}
+
+// ---- Extended arithmetic ----------------------------------------------------------
+
+using LD = long double;
+
+// 2*pi as the x87 holds it: pi rounded to 64 bits, doubled.
+constexpr LD kTwoPi80 = 0xC.90FDAA22168C235p-1L;
+
+TEST(ExtendedArithmetic, CloseToTheTrueValues) {
+  // Within a few units of the 64-bit mantissa's last place of the values computed with
+  // more digits (cos 1, sin 1, atan2, sqrt 2), and exact where the value is.
+  EXPECT_NEAR(ExtCos(1.0L), 0.54030230586813971740093660744297660L, 4e-19L);
+  EXPECT_NEAR(ExtSin(1.0L), 0.84147098480789650665250232163029900L, 4e-19L);
+  EXPECT_NEAR(ExtSin(-1.0L), -0.84147098480789650665250232163029900L, 4e-19L);
+  EXPECT_NEAR(ExtArcTan2(1.0L, 1.0L), 0.78539816339744830961566084581987572L, 2e-19L);
+  EXPECT_NEAR(ExtArcTan2(-1.0L, -1.0L), -2.35619449019234492884698253745962716L, 4e-19L);
+  EXPECT_NEAR(ExtArcTan2(1.0L, 0.0L), 1.57079632679489661923132169163975144L, 2e-19L);
+  EXPECT_NEAR(ExtSqrt(2.0L), 1.41421356237309504880168872420969808L, 2e-19L);
+  EXPECT_EQ(ExtSqrt(6.25L), 2.5L);
+  EXPECT_EQ(ExtSin(0.0L), 0.0L);
+  EXPECT_EQ(ExtCos(0.0L), 1.0L);
+  EXPECT_EQ(ExtArcTan2(0.0L, 1.0L), 0.0L);
+}
+
+TEST(ExtendedArithmetic, LargeAnglesReduceAgainstTheX87TwoPi) {
+  // From 2^63 on, fsin and fcos refuse the angle; it is first cut to its exact remainder
+  // against the x87's 2*pi (remainderl is exact, as fprem1 is).
+  for (const LD x : {0x1p63L, -0x1p63L, 0x1p64L, 0x1.23456789abcdefp80L, 1e300L, -1e4000L,
+                     0x1.fffffffffffffffep16383L}) {
+    const LD r = std::remainder(x, kTwoPi80);
+    EXPECT_LE(std::fabs(r), kTwoPi80 / 2) << static_cast<double>(x);
+    EXPECT_EQ(ExtSin(x), ExtSin(r)) << static_cast<double>(x);
+    EXPECT_EQ(ExtCos(x), ExtCos(r)) << static_cast<double>(x);
+  }
+  // Just below 2^63 the instructions take the angle as it is.
+  const LD below = std::nextafter(0x1p63L, 0.0L);
+  EXPECT_LE(std::fabs(ExtSin(below)), 1.0L);
+  EXPECT_LE(std::fabs(ExtCos(below)), 1.0L);
+}
+
+// The cuts take a turn's sine and cosine from fsincos, and the turn back by mirroring it;
+// both must be what fsin and fcos give on their own, bit for bit.
+TEST(ExtendedArithmetic, TurnsAreTheSineAndCosineBitForBit) {
+  std::mt19937_64 rng(17);
+  std::uniform_real_distribution<double> small(-8, 8), wide(-1e6, 1e6);
+  for (int i = 0; i < 200000; ++i) {
+    const double a = i % 2 ? small(rng) : wide(rng);
+    const TTurn t = TurnOf(a), back = TurnOf(-a);
+    ASSERT_EQ(t.c, ExtCos(a)) << a;
+    ASSERT_EQ(t.s, ExtSin(a)) << a;
+    ASSERT_EQ(back.c, t.c) << a;
+    ASSERT_EQ(back.s, -t.s) << a;
+  }
+  for (const double a : {0.0, -0.0, 1e19, -1e300}) {
+    EXPECT_EQ(TurnOf(a).c, ExtCos(a)) << a;
+    EXPECT_EQ(TurnOf(a).s, ExtSin(a)) << a;
+    EXPECT_EQ(std::signbit(TurnOf(a).s), std::signbit(ExtSin(a))) << a;
+  }
+}
+
+TEST(ExtendedArithmetic, NonFiniteArguments) {
+  const LD inf = std::numeric_limits<LD>::infinity();
+  const LD nan = std::numeric_limits<LD>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(ExtSin(inf)));
+  EXPECT_TRUE(std::isnan(ExtCos(-inf)));
+  EXPECT_TRUE(std::isnan(ExtSin(nan)));
+  EXPECT_TRUE(std::isnan(ExtSqrt(-1.0L)));
+  EXPECT_EQ(ExtSqrt(inf), inf);
+  EXPECT_NEAR(ExtArcTan2(inf, inf), 0.78539816339744830961566084581987572L, 2e-19L);
 }
 
 // ---- Distances and angles ---------------------------------------------------------
@@ -316,6 +388,42 @@ TEST(LineEllipseCross, RandomLinesMeetTheEllipseInDirectionOrder) {
     EXPECT_GT((ix1 - ix2) * (x2 - x1) + (iy1 - iy2) * (y2 - y1), 0);
   }
   EXPECT_GT(twos, 200);
+}
+
+// A run's cache of turns and angles gives the answers of the forms without it, bit for bit:
+// lines that share directions and shapes that share tilts (0 and -0 among them), more of
+// each than the cache holds, in an order that brings old ones back.
+TEST(LineEllipseCross, CacheGivesTheSameBits) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> coord(-100, 100), radius(0.5, 50), flat(0.05, 3);
+  const double tilts[] = {1.0, 0.0, -0.0, 0.3, -0.3, kPi, 2.5, -7, 1.0, 12.0, 0.7, 3.3};
+  const double dirs[][2] = {{1, 0}, {0, 1}, {3, 4}, {-3, -4}, {1e-9, 1}, {-5, 0.5}};
+  TTurnCache cache;
+  int counts[3] = {};
+  for (int i = 0; i < 3000; ++i) {
+    const double x1 = coord(rng), y1 = coord(rng);
+    const auto& d = dirs[rng() % std::size(dirs)];
+    const double len = i % 3 ? 10.0 : coord(rng);
+    const double x2 = x1 + d[0] * len, y2 = y1 + d[1] * len;
+    const double cx = coord(rng) / 4, cy = coord(rng) / 4, r = radius(rng);
+    const double he = i % 4 ? flat(rng) : (i % 8 ? 1.0 : 0.0);
+    const double ka = tilts[rng() % std::size(tilts)];
+    double a[4] = {}, b[4] = {};
+    const int na = LineEllipseCross(x1, y1, x2, y2, cx, cy, r, he, ka, a[0], a[1], a[2], a[3]);
+    const int nb =
+        LineEllipseCross(x1, y1, x2, y2, cx, cy, r, he, ka, b[0], b[1], b[2], b[3], cache);
+    ASSERT_EQ(na, nb) << i;
+    ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << i;
+    ++counts[na];
+    const int ma = LineCircleCross(x1, y1, x2, y2, cx, cy, r, a[0], a[1], a[2], a[3]);
+    const int mb = LineCircleCross(x1, y1, x2, y2, cx, cy, r, b[0], b[1], b[2], b[3], cache);
+    ASSERT_EQ(ma, mb) << i;
+    ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << i;
+  }
+  // The table reached every outcome.
+  EXPECT_GT(counts[0], 100);
+  EXPECT_GT(counts[1], 10);
+  EXPECT_GT(counts[2], 100);
 }
 
 // Flatness 0: the ellipse has collapsed onto the segment of half-length r along ka.

@@ -1,6 +1,7 @@
 // Unit MyFunc: number texts in the exchange file's format, substrings counted from 0,
 // the tokenizer's character tests, error-free file helpers, colours and the Escape key.
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <system_error>
 
 #include "util/MyFunc.h"
+#include "util/MyFunc_text_detail.h"
 #include "util/platform.h"
 
 namespace MyFunc {
@@ -216,13 +218,16 @@ double StrToFloatSafe(std::u16string_view s) {
 
 namespace {
 
+// The 18 significant digits of a finite, positive a, correctly rounded: d18 in
+// [10^17, 10^18) and a about d.ddddddddddddddddd x 10^e10. Two generators give them: an
+// exact integer one for the values a drawing holds, where a 128-bit integer exists, and
+// the library's converter for everything.
+
 #if defined(__SIZEOF_INT128__)
-// The 18 significant digits of a (finite, positive) as an integer in [10^17, 10^18),
-// correctly rounded with ties to even as std::to_chars gives them, and the decimal
-// exponent of the first: a is about d.ddddddddddddddddd x 10^e10. Exact integer arithmetic on a = m
-// x 2^e for the values a drawing holds (1e-5 <= a < 1e18); false for the rest, which take the
-// general path. Every written number passes here, and the general path costs ten times as much.
-bool Digits18(double a, std::uint64_t& d18, int& e10) {
+// Exact integer arithmetic on a = m x 2^e for the values a drawing holds (1e-5 <= a <
+// 1e18), ties to even as std::to_chars rounds them; false for the rest. Every written
+// number passes here, and the converter costs ten times as much.
+bool Digits18Exact(double a, std::uint64_t& d18, int& e10) {
   using U128 = unsigned __int128;
   std::uint64_t bits;
   std::memcpy(&bits, &a, sizeof bits);
@@ -284,9 +289,24 @@ bool Digits18(double a, std::uint64_t& d18, int& e10) {
   return false;
 }
 
-// The text of v (finite, nonzero) from its 18 digits, as the general path below lays it
-// out: 15 digits rounded on the 16th alone, trailing zeros dropped, fixed-point for
-// exponents -3 to 15, else "dE±x".
+#endif
+
+void Digits18Portable(double a, std::uint64_t& d18, int& e10) {
+  // "d.ddddddddddddddddde[+-]x"
+  char sci[40];
+  const char* end = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 17).ptr;
+  std::uint64_t d = static_cast<std::uint64_t>(sci[0] - '0');
+  for (int k = 2; k < 19; ++k) d = d * 10 + static_cast<std::uint64_t>(sci[k] - '0');
+  const char* p = sci + 20;  // the exponent's sign
+  const bool neg = *p++ == '-';
+  int x = 0;
+  for (; p != end; ++p) x = x * 10 + (*p - '0');
+  d18 = d;
+  e10 = neg ? -x : x;
+}
+
+// The text of v (finite, nonzero) from its 18 significant digits: 15 digits rounded on
+// the 16th alone, trailing zeros dropped, fixed-point for exponents -3 to 15, else "dE±x".
 size_t FloatCharsFrom18(double v, std::uint64_t d18, int e10, char* text) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -298,8 +318,9 @@ size_t FloatCharsFrom18(double v, std::uint64_t d18, int e10, char* text) {
     q = k14;
     ++e10;
   }
-  // The 15 digits in 32-bit pieces: 7, then 8.
-  char dg[16];
+  // The 15 digits in 32-bit pieces: 7, then 8. The digits are copied in fixed blocks of
+  // 16 (text has room for 40), so dg is padded for a copy starting at any digit.
+  char dg[32];
   auto pair = [](char* o, std::uint32_t x) { std::memcpy(o, kPairs + 2 * x, 2); };
   const auto hi = static_cast<std::uint32_t>(q / 100000000u);
   const auto lo = static_cast<std::uint32_t>(q % 100000000u);
@@ -313,35 +334,43 @@ size_t FloatCharsFrom18(double v, std::uint64_t d18, int e10, char* text) {
   pair(dg + 9, l1 % 100u);
   pair(dg + 11, l2 / 100u);
   pair(dg + 13, l2 % 100u);
-  int nd = 15;
-  while (dg[nd - 1] == '0') --nd;  // the first digit is never 0
+  std::memset(dg + 15, '0', sizeof dg - 15);
+  // The digits without trailing zeros: the last byte that is no '0', found a word at a
+  // time in dg[0..8) and dg[7..15) (bytes in memory order; the first digit is never 0).
+  constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+  std::uint64_t w1, w2;
+  std::memcpy(&w1, dg, 8);
+  std::memcpy(&w2, dg + 7, 8);
+  w1 ^= kZeros;
+  w2 ^= kZeros;
+  auto lastNonZero = [](std::uint64_t w) {  // index of the last nonzero byte; w != 0
+    if constexpr (std::endian::native == std::endian::little)
+      return 7 - std::countl_zero(w) / 8;
+    else
+      return 7 - std::countr_zero(w) / 8;
+  };
+  const int nd = w2 != 0 ? 8 + lastNonZero(w2) : 1 + lastNonZero(w1);
   size_t n = 0;
   if (v < 0) text[n++] = '-';
   const int E = e10 + 1;  // |v| = 0.ddd... x 10^E
   if (E >= -3 && E <= 15) {
-    if (E <= 0) {
-      text[n++] = '0';
-      text[n++] = '.';
-      for (int z = 0; z < -E; ++z) text[n++] = '0';
-      std::memcpy(text + n, dg, nd);
-      n += nd;
-    } else if (nd <= E) {
-      std::memcpy(text + n, dg, nd);
-      n += nd;
-      for (int z = nd; z < E; ++z) text[n++] = '0';
-    } else {
-      std::memcpy(text + n, dg, E);
-      n += E;
-      text[n++] = '.';
-      std::memcpy(text + n, dg + E, nd - E);
-      n += nd - E;
+    if (E <= 0) {  // "0.", up to three zeros, the digits
+      std::memcpy(text + n, "0.000", 5);
+      n += 2 - E;
+      std::memcpy(text + n, dg, 16);
+      return n + nd;
     }
-    return n;
+    std::memcpy(text + n, dg, 16);
+    if (nd <= E) return n + E;  // an integer: its trailing zeros are dg's
+    n += E;
+    text[n++] = '.';
+    std::memcpy(text + n, dg + E, 16);
+    return n + (nd - E);
   }
   text[n++] = dg[0];
   if (nd > 1) {
     text[n++] = '.';
-    std::memcpy(text + n, dg + 1, nd - 1);
+    std::memcpy(text + n, dg + 1, 16);
     n += nd - 1;
   }
   text[n++] = 'E';
@@ -355,18 +384,17 @@ size_t FloatCharsFrom18(double v, std::uint64_t d18, int e10, char* text) {
   for (const char* p = eb; p != ee; ++p) text[n++] = *p;
   return n;
 }
-#endif
+}  // namespace
 
-// The text of v into text (room for 40), its length returned; ASCII only.
-size_t FloatChars(double v, char* text) {
+namespace TextDetail {
+
+size_t FloatChars(double v, char* text, DigitSource source) {
   size_t n = 0;
-  auto put = [&](char c) { text[n++] = c; };
   auto putStr = [&](const char* str) {
-    while (*str) put(*str++);
+    while (*str) text[n++] = *str++;
   };
-
   if (std::isnan(v)) {
-    if (std::signbit(v)) put('-');
+    if (std::signbit(v)) text[n++] = '-';
     putStr("NAN");
     return n;
   }
@@ -375,84 +403,26 @@ size_t FloatChars(double v, char* text) {
     return n;
   }
   if (v == 0.0) {  // both zeros
-    put('0');
+    text[n++] = '0';
     return n;
   }
-
-  char dig[18];
-  int e10 = 0;
-#if defined(__SIZEOF_INT128__)
   std::uint64_t d18;
-  if (Digits18(std::fabs(v), d18, e10)) return FloatCharsFrom18(v, d18, e10, text);
+  int e10;
+#if defined(__SIZEOF_INT128__)
+  if (source == DigitSource::Fastest && Digits18Exact(std::fabs(v), d18, e10))
+    return FloatCharsFrom18(v, d18, e10, text);
+#else
+  (void)source;
 #endif
-  {
-    // 18 significant digits: "d.ddddddddddddddddde[+-]x".
-    char sci[40];
-    const char* sciEnd =
-        std::to_chars(sci, sci + sizeof sci, std::fabs(v), std::chars_format::scientific, 17).ptr;
-    dig[0] = sci[0];
-    for (int k = 1; k < 18; ++k) dig[k] = sci[k + 1];
-    const char* p = sci + 20;  // the exponent's sign
-    const bool eNeg = *p == '-';
-    ++p;
-    for (; p != sciEnd; ++p) e10 = e10 * 10 + (*p - '0');
-    if (eNeg) e10 = -e10;
-  }
-  int E = e10 + 1;  // |v| = 0.d1d2... x 10^E
-
-  // Round to 15 digits on the 16th alone.
-  int k = 15;
-  if (dig[15] >= '5') {
-    int p = 14;
-    while (p >= 0 && dig[p] == '9') dig[p--] = '0';
-    if (p >= 0) {
-      ++dig[p];
-    } else {  // carried into a new leading digit
-      dig[0] = '1';
-      k = 1;
-      ++E;
-    }
-  }
-  while (k > 1 && dig[k - 1] == '0') --k;
-
-  if (v < 0) put('-');
-  if (E >= -3 && E <= 15) {
-    if (E <= 0) {
-      put('0');
-      put('.');
-      for (int z = 0; z < -E; ++z) put('0');
-      for (int d = 0; d < k; ++d) put(dig[d]);
-    } else {
-      for (int d = 0; d < E; ++d) put(d < k ? dig[d] : '0');
-      if (k > E) {
-        put('.');
-        for (int d = E; d < k; ++d) put(dig[d]);
-      }
-    }
-  } else {
-    put(dig[0]);
-    if (k > 1) {
-      put('.');
-      for (int d = 1; d < k; ++d) put(dig[d]);
-    }
-    put('E');
-    int x = E - 1;
-    if (x < 0) {
-      put('-');
-      x = -x;
-    }
-    char eb[8];
-    const char* ee = std::to_chars(eb, eb + sizeof eb, x).ptr;
-    for (const char* p = eb; p != ee; ++p) put(*p);
-  }
-  return n;
+  Digits18Portable(std::fabs(v), d18, e10);
+  return FloatCharsFrom18(v, d18, e10, text);
 }
 
-}  // namespace
+}  // namespace TextDetail
 
 void AppendFloatText(std::u16string& out, double v) {
   char text[40];
-  const size_t n = FloatChars(v, text);
+  const size_t n = TextDetail::FloatChars(v, text, TextDetail::DigitSource::Fastest);
   const size_t start = out.size();
   out.resize(start + n);
   for (size_t k = 0; k < n; ++k) out[start + k] = static_cast<char16_t>(text[k]);
@@ -460,7 +430,7 @@ void AppendFloatText(std::u16string& out, double v) {
 
 void AppendFloatText(std::string& out, double v) {
   char text[40];
-  out.append(text, FloatChars(v, text));
+  out.append(text, TextDetail::FloatChars(v, text, TextDetail::DigitSource::Fastest));
 }
 
 std::u16string FloatToText(double v) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "util/MyFunc.h"
+#include "util/MyFunc_text_detail.h"
 
 namespace {
 
@@ -253,7 +254,24 @@ struct TextCase {
   const char16_t* text;
 };
 
-TEST(FloatToText, GeneralFormatWith15Digits) {
+// Every text test runs on both sources of the digits: the exact integer one the builds
+// here take, and the portable one a compiler without 128-bit integers takes.
+using TextDetail::DigitSource;
+class FloatText : public ::testing::TestWithParam<DigitSource> {
+ protected:
+  static std::string Text(double v) {
+    char buf[40];
+    return std::string(buf, TextDetail::FloatChars(v, buf, GetParam()));
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Digits, FloatText,
+                         ::testing::Values(DigitSource::Fastest, DigitSource::Portable),
+                         [](const auto& info) {
+                           return info.param == DigitSource::Fastest ? "Fastest" : "Portable";
+                         });
+
+TEST_P(FloatText, GeneralFormatWith15Digits) {
   const TextCase cases[] = {
       {100, u"100"},
       {-1.5, u"-1.5"},
@@ -294,18 +312,25 @@ TEST(FloatToText, GeneralFormatWith15Digits) {
       {-std::numeric_limits<double>::infinity(), u"-INF"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Narrow(FloatToText(c.v)), Narrow(c.text)) << c.v;
+    EXPECT_EQ(Text(c.v), Narrow(c.text)) << c.v;
+    // The public forms write what the fastest source gives.
+    if (GetParam() == DigitSource::Fastest) {
+      EXPECT_EQ(Narrow(FloatToText(c.v)), Narrow(c.text)) << c.v;
+      std::string bytes = "x";
+      AppendFloatText(bytes, c.v);
+      EXPECT_EQ(bytes, "x" + Narrow(c.text)) << c.v;
+    }
   }
 }
 
-TEST(FloatToText, RoundsTheEighteenDigitExpansion) {
+TEST_P(FloatText, RoundsTheEighteenDigitExpansion) {
   // 0.1234567890123074995756...: 18 digits give ...307500, whose 16th digit 5 rounds up,
   // where rounding the exact value to 15 digits would give ...307.
-  EXPECT_EQ(FloatToText(0.1234567890123075), u"0.123456789012308");
+  EXPECT_EQ(Text(0.1234567890123075), "0.123456789012308");
   // 0.10000000000000005051...: 16th digit 5, up.
-  EXPECT_EQ(FloatToText(0.1000000000000005), u"0.100000000000001");
+  EXPECT_EQ(Text(0.1000000000000005), "0.100000000000001");
   // 0.10000000000000049127...: 16th digit 4, down, though 9 follows.
-  EXPECT_EQ(FloatToText(0.10000000000000049), u"0.1");
+  EXPECT_EQ(Text(0.10000000000000049), "0.1");
 }
 
 // The text from C's exact "%.17e" expansion: 18 digits, then 15 by the 16th digit alone.
@@ -343,7 +368,7 @@ std::string ExpansionText(double v) {
 // Drawing coordinates take a short path of exact integer arithmetic; every magnitude it
 // covers, its edges, the carries of the 18-digit rounding and exact ties must give the
 // text of the exact expansion.
-TEST(FloatToText, AgreesWithTheExactExpansionAtEveryMagnitude) {
+TEST_P(FloatText, AgreesWithTheExactExpansionAtEveryMagnitude) {
   std::uint64_t x = 88172645463325252ull;
   auto next = [&x] {
     x ^= x << 13;
@@ -353,7 +378,7 @@ TEST(FloatToText, AgreesWithTheExactExpansionAtEveryMagnitude) {
   };
   int failures = 0;
   auto check = [&failures](double v) {
-    const std::string got = Narrow(FloatToText(v)), want = ExpansionText(v);
+    const std::string got = Text(v), want = ExpansionText(v);
     if (got != want && ++failures <= 5) ADD_FAILURE() << got << " != " << want;
   };
   for (int i = 0; i < 20000; ++i) {
