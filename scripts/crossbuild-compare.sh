@@ -23,13 +23,8 @@ LARGE=${T572_CROSS_LARGE:-100000}
 # ---- Build ------------------------------------------------------------------------------
 
 ./scripts/install-deps.sh || exit 1
-if [ -n "${T572_WINDOWS_BUILD:-}" ]; then
-  WIN_BUILD=$T572_WINDOWS_BUILD
-else
-  WIN_BUILD=$ROOT/build/windows
-  { cmake --preset windows >/dev/null && cmake --build --preset windows -j "$(nproc)" \
-      --target t572 t572drive >/dev/null; } || { echo "crossbuild: Windows build failed"; exit 1; }
-fi
+. scripts/windows-build.sh
+windows_build || { echo "crossbuild: Windows build failed"; exit 1; }
 if [ -n "${T572_NATIVE_BUILD:-}" ]; then
   NATIVE=$T572_NATIVE_BUILD
 else
@@ -37,8 +32,8 @@ else
   { cmake --preset native >/dev/null && cmake --build --preset native -j "$(nproc)" \
       --target jwhost gen_exchange >/dev/null; } || { echo "crossbuild: native build failed"; exit 1; }
 fi
-EXE=$WIN_BUILD/app/win32/t572.exe
-DRIVE=$WIN_BUILD/app/win32/t572drive.exe
+EXE=$T572_EXE
+DRIVE=$T572_DRIVE
 JWHOST=$NATIVE/tools/jwhost/jwhost
 GEN=$NATIVE/bench/gen_exchange
 for f in "$EXE" "$DRIVE" "$JWHOST" "$GEN"; do

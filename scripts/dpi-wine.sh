@@ -15,15 +15,10 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
 ./scripts/install-deps.sh || exit 1
-if [ -n "${T572_WINDOWS_BUILD:-}" ]; then
-  WIN_BUILD=$T572_WINDOWS_BUILD
-else
-  WIN_BUILD=$ROOT/build/windows
-  { cmake --preset windows >/dev/null && cmake --build --preset windows -j "$(nproc)" \
-      --target t572 t572drive >/dev/null; } || { echo "dpi-wine: Windows build failed"; exit 1; }
-fi
-EXE=$WIN_BUILD/app/win32/t572.exe
-DRIVE=$WIN_BUILD/app/win32/t572drive.exe
+. scripts/windows-build.sh
+windows_build || { echo "dpi-wine: Windows build failed"; exit 1; }
+EXE=$T572_EXE
+DRIVE=$T572_DRIVE
 for f in "$EXE" "$DRIVE"; do
   [ -f "$f" ] || { echo "dpi-wine: missing $f"; exit 1; }
 done
