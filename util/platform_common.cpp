@@ -3,7 +3,6 @@
 // the system's steps, with the hook that makes those steps fail for tests.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -330,22 +329,19 @@ bool Remove(const sys::Path& path) {
 
 // Virus scanners, indexers and sync clients open a freshly written file for a moment; while
 // the system answers that the file is in use, the replace is tried again after short
-// pauses, for about two seconds from the first refusal. Any other error ends it at once.
+// pauses, about two seconds of them in all. Any other error ends it at once. The pauses
+// are counted rather than a clock read: a clock would pull the runtime's time zone code
+// into the Windows program for nothing.
 bool ReplaceWhenFree(const sys::Path& from, const sys::Path& to) {
-  using Clock = std::chrono::steady_clock;
-  constexpr auto kPatience = std::chrono::seconds(2);
+  constexpr unsigned kPatienceMs = 2000;
   constexpr unsigned kLongestPauseMs = 100;
-  Clock::time_point giveUp{};
-  unsigned pauseMs = 5;
+  unsigned pauseMs = 5, waitedMs = 0;
   for (;;) {
     const sys::Result r = Replace(from, to);
     if (r != sys::Result::Busy) return r == sys::Result::Ok;
-    const Clock::time_point now = Clock::now();
-    if (giveUp == Clock::time_point{})
-      giveUp = now + kPatience;
-    else if (now >= giveUp)
-      return false;
+    if (waitedMs >= kPatienceMs) return false;
     sys::Pause(pauseMs);
+    waitedMs += pauseMs;
     pauseMs = std::min(2 * pauseMs, kLongestPauseMs);
   }
 }
