@@ -103,7 +103,7 @@ at_dpi() {
   wine_run_bg PID "$dir/t572.exe"
   popd >/dev/null || return
   out=$(wine_run 60 "$DRIVE" wait-dialog 30 dump itemheight ComboBox1 pos 2>/dev/null | tr -d '\r')
-  if ! printf '%s\n' "$out" | grep -q '^dialog found'; then
+  if ! grep -q '^dialog found' <<<"$out"; then
     bad "dialog did not appear at $dpi dpi"
     stop_program
     return
@@ -125,7 +125,7 @@ at_dpi() {
   moved=$(wine_run 60 "$DRIVE" dpichange "$other" dump itemheight ComboBox1 2>/dev/null | tr -d '\r')
   back=$(wine_run 60 "$DRIVE" dpichange "$dpi" dump 2>/dev/null | tr -d '\r')
   diff=$(scaled_diff "$other" "$moved" controls)
-  if printf '%s\n' "$moved" | grep -q "^dpi changed to $other" && [ -z "$diff" ]; then
+  if grep -q "^dpi changed to $other" <<<"$moved" && [ -z "$diff" ]; then
     ok "moved to $other dpi: the nineteen controls laid out again for it"
   else
     bad "moved to $other dpi"
@@ -133,7 +133,7 @@ at_dpi() {
   fi
   MOVED_ITEM_HEIGHT=$(printf '%s\n' "$moved" | awk '/^itemheight /{print $3}')
   diff=$(scaled_diff "$dpi" "$back")
-  if printf '%s\n' "$back" | grep -q "^dpi changed to $dpi" && [ -z "$diff" ]; then
+  if grep -q "^dpi changed to $dpi" <<<"$back" && [ -z "$diff" ]; then
     ok "moved back to $dpi dpi: the layout as it opened"
   else
     bad "moved back to $dpi dpi"

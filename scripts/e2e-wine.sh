@@ -77,10 +77,10 @@ expect_eq() {  # description actual expected
   if [ "$2" == "$3" ]; then ok "$1"; else bad "$1: got [$2], expected [$3]"; fi
 }
 expect_line() {  # description text fixed-line: the text holds the line exactly
-  if printf '%s\n' "$2" | grep -qxF -- "$3"; then ok "$1"; else bad "$1: no line [$3] in [$2]"; fi
+  if grep -qxF -- "$3" <<<"$2"; then ok "$1"; else bad "$1: no line [$3] in [$2]"; fi
 }
 expect_has() {  # description text fixed-string
-  if printf '%s\n' "$2" | grep -qF -- "$3"; then ok "$1"; else bad "$1: [$3] not in [$2]"; fi
+  if grep -qF -- "$3" <<<"$2"; then ok "$1"; else bad "$1: [$3] not in [$2]"; fi
 }
 expect_same_file() {  # description actual expected
   if [ -f "$2" ] && cmp -s "$2" "$3"; then
