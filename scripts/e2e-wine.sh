@@ -464,6 +464,23 @@ t_keyboard() {
   expect_same_file "answer as the dialog logic writes it" "$DIR/JWC_TEMP.TXT" "$EXPECTED"
 }
 
+# One start of t572.bat through Wine's command interpreter from the current folder cwd,
+# typing the width 35 and pressing OK; where: how the checks are named. Returns 1 when the
+# dialog never showed.
+bat_round() {
+  local cwd=$1 win=$2 where=$3
+  pushd "$cwd" >/dev/null || return 1
+  wine_run_bg PID cmd /c "$win"
+  popd >/dev/null || return 1
+  if ! drive wait-dialog 40 settext Edit1 35 click Button1 wait-gone 10; then
+    bad "$where: t572.bat did not start the dialog"
+    stop_program
+    return 1
+  fi
+  wait_exit 20
+  expect_eq "$where: batch file ended" "$EXIT_RC" 0
+}
+
 # Through t572.bat as the host runs it: Wine's command interpreter, in a folder whose names
 # hold blanks and Japanese, started from the batch file's folder (#cd) and from another
 # current folder. The exchange file is Shift-JIS with Japanese layer names and a drawing
@@ -472,35 +489,47 @@ t_batch_file() {
   local rel='Jw_cad 外部変形/t572 テスト' win='C:\Jw_cad 外部変形\t572 テスト\t572.bat'
   DIR=$WINEPREFIX/drive_c/$rel
   mkdir -p "$DIR" || { bad "cannot make $DIR"; return; }
-  local input=$FIX/japanese.txt
+  local input=$FIX/japanese.txt bat=$ROOT/app/win32/t572.bat
   printf '%s\r\n' 'file=C:\jww\ソフト\配管.jww' 'hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1' \
     'lgn配管' 'lg0 2' 'lynソフト' 'ly2 2' 'lc2' 'lt1' 'lw25' 'ci 0 0 5' 'ci 20 0 5' \
     'ci 20 30 5' | iconv -f UTF-8 -t SHIFT_JIS >"$input"
   expect_eq "fixture holds ソ as 83 5C" "$(od -An -tx1 "$input" | tr -d ' \n' | grep -c 835c)" 1
   expected_answer batch "$input" --wid 35
-  local cwd
+  local cwd where
   for cwd in "$DIR" "$WORK"; do
     cp "$EXE" "$DIR/t572.exe"
-    cp "$ROOT/app/win32/t572.bat" "$DIR/t572.bat"
+    cp "$bat" "$DIR/t572.bat"
     cp "$input" "$DIR/JWC_TEMP.TXT"
     rm -f "$DIR/t572.dat"
-    pushd "$cwd" >/dev/null || return
-    wine_run_bg PID cmd /c "$win"
-    popd >/dev/null || return
-    local where="from the batch file's folder"
+    where="from the batch file's folder"
     [ "$cwd" = "$WORK" ] && where="from another current folder"
-    if ! drive wait-dialog 40 settext Edit1 35 click Button1 wait-gone 10; then
-      bad "$where: t572.bat did not start the dialog"
-      stop_program
-      continue
-    fi
-    wait_exit 20
-    expect_eq "$where: batch file ended" "$EXIT_RC" 0
+    bat_round "$cwd" "$win" "$where" || continue
     expect_same_file "$where: answer through t572.bat" "$DIR/JWC_TEMP.TXT" "$EXPECTED"
     expect_line "$where: on the current layer" "$(tr -d '\r' <"$DIR/JWC_TEMP.TXT")" "ly2"
     expect_line "$where: with the width typed" "$(tr -d '\r' <"$DIR/JWC_TEMP.TXT")" "lw35"
     expect_eq "$where: settings file beside the program" "$(test -f "$DIR/t572.dat" && echo yes)" yes
   done
+
+  # As the host does it: JWC_TEMP.TXT holds only what the batch file's directives ask for
+  # of the drawing, and only what they allow of the answer is drawn.
+  where="as the host writes it"
+  local host=$WORK/expect-host applied=$WORK/applied.txt
+  rm -rf "$host" && mkdir -p "$host"
+  "$JWHOST" run "$host" --bat "$bat" --input "$input" --wid 35 >>"$LOG" 2>&1 ||
+    bad "$where: jwhost run --bat failed"
+  rm -f "$DIR/t572.dat"
+  "$JWHOST" host-write --bat "$bat" "$input" -o "$DIR/JWC_TEMP.TXT" 2>>"$LOG" ||
+    bad "$where: jwhost host-write failed"
+  bat_round "$DIR" "$win" "$where" || return
+  expect_same_file "$where: answer as jwhost's" "$DIR/JWC_TEMP.TXT" "$host/JWC_TEMP.TXT"
+  "$JWHOST" host-read --bat "$bat" "$input" "$DIR/JWC_TEMP.TXT" -o "$applied" 2>>"$LOG"
+  expect_eq "$where: the host takes all of the answer" "$?" 0
+  expect_line "$where: the width typed is drawn" "$(tr -d '\r' <"$applied")" "lw35"
+  # The same answer through a batch file without #zw: the width is lost, and said so.
+  grep -av '#zw' "$bat" >"$WORK/no-zw.bat"
+  "$JWHOST" host-read --bat "$WORK/no-zw.bat" "$input" "$DIR/JWC_TEMP.TXT" -o "$applied" 2>>"$LOG"
+  expect_eq "without #zw: the host loses part of the answer" "$?" 4
+  if grep -q '^lw35' "$applied"; then bad "without #zw: the width still drawn"; else ok "without #zw: the width is not drawn"; fi
 }
 
 echo "e2e-wine: tests (log: $LOG)"

@@ -5,6 +5,8 @@
 //   jwhost run <folder> [--bat FILE] [--input FILE] [--col N] [--ltp N] [--wid N]
 //              [--one | --two] [--dst X] [--cancel]
 //   jwhost check <batch-file>
+//   jwhost host-write --bat FILE <full-exchange-file> -o <JWC_TEMP.TXT>
+//   jwhost host-read --bat FILE <full-exchange-file> <answer-file> -o <applied-file>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -53,6 +55,12 @@ const char kHelp[] =
     "      the width given with --wid reaches the drawing.\n"
     "  jwhost check <batch-file>\n"
     "      Lists the directives the host reads and what it would misread.\n"
+    "  jwhost host-write --bat FILE <full-exchange-file> -o <JWC_TEMP.TXT>\n"
+    "      The host's half before the run: writes what the host would put into\n"
+    "      JWC_TEMP.TXT for this batch file, so the batch file itself can then be run.\n"
+    "  jwhost host-read --bat FILE <full-exchange-file> <answer-file> -o <applied-file>\n"
+    "      The host's half after the run: writes the commands the host would apply from\n"
+    "      the answer (nothing when it still begins with \"hq\").\n"
     "exit status: 0 done, 1 a file could not be read or written, 2 bad arguments,\n"
     "             3 the dialog refused the input (message on stderr),\n"
     "             4 the batch file would be misread, or the host loses part of the answer\n";
@@ -142,6 +150,85 @@ bool ReadExchange(const std::string& path, JwwGaibu::TJGdata& g) {
   return true;
 }
 
+// The host's side before the run: the batch file read (its misreadings make status 4)
+// and what the host writes into JWC_TEMP.TXT from the full exchange file.
+bool HostWrites(const std::string& batPath, const std::string& fullPath, jwhost::BatFile& bat,
+                std::string& full, std::string& host, int& status) {
+  if (!ReadBatFile(batPath, bat) || !ReadFileBytes(fullPath, full)) return false;
+  if (!bat.warnings.empty()) status = kBatFault;
+  std::vector<std::string> notes;
+  std::string error;
+  host = jwhost::HostExchange(full, bat, notes, error);
+  if (!error.empty()) {
+    std::cerr << "jwhost: " << error << "\n";
+    return false;
+  }
+  for (const auto& n : notes) std::cerr << "jwhost: host: " << n << "\n";
+  return true;
+}
+
+// The host's side after the run: what it applies of the answer file (empty when the file
+// still begins with "hq"); a command it ignores makes status 4.
+bool HostApplies(const jwhost::BatFile& bat, const std::string& full,
+                 const std::string& answerPath, std::string& applied, int& status) {
+  std::string reply;
+  if (!ReadFileBytes(answerPath, reply)) return false;
+  int hostWidth = 0;
+  const bool hasWidth = jwhost::FirstWidth(full, hostWidth);
+  std::vector<std::string> notes;
+  applied = jwhost::HostAnswer(reply, bat, hostWidth, hasWidth, notes);
+  for (const auto& n : notes) {
+    std::cerr << "jwhost: host: " << n << "\n";
+    if (n.rfind("the host ignores", 0) == 0) status = kBatFault;
+  }
+  return true;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << bytes;
+  f.close();
+  if (!f) std::cerr << "jwhost: cannot write " << path << "\n";
+  return static_cast<bool>(f);
+}
+
+// host-write and host-read: the host's two halves on their own, so that a batch file can
+// be run by a real command interpreter between them.
+int HostHalf(const std::vector<std::string>& args, bool before) {
+  std::vector<std::string> files;
+  std::optional<std::string> batPath;
+  std::string out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "-o" || a == "--output") {
+      if (!hasValue) return Usage(a + " needs a file name");
+      out = args[++i];
+    } else if (a == "--bat") {
+      if (!hasValue) return Usage("--bat needs a batch file");
+      batPath = args[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Usage("unknown option " + a);
+    } else {
+      files.push_back(a);
+    }
+  }
+  const char* cmd = before ? "host-write" : "host-read";
+  if (!batPath) return Usage(std::string(cmd) + " needs --bat FILE");
+  if (files.size() != (before ? 1u : 2u))
+    return Usage(before ? "host-write takes the full exchange file"
+                        : "host-read takes the full exchange file and the answer file");
+  if (out.empty()) return Usage(std::string(cmd) + " needs -o FILE");
+  int status = 0;
+  jwhost::BatFile bat;
+  std::string full, host;
+  if (!HostWrites(*batPath, files[0], bat, full, host, status)) return kFailed;
+  if (before) return WriteBytes(out, host) ? status : kFailed;
+  std::string applied;
+  if (!HostApplies(bat, full, files[1], applied, status)) return kFailed;
+  return WriteBytes(out, applied) ? status : kFailed;
+}
+
 int Render(const std::vector<std::string>& args) {
   std::vector<std::string> files;
   std::string out;
@@ -180,28 +267,12 @@ int Render(const std::vector<std::string>& args) {
   int status = 0;
   if (batPath) {
     jwhost::BatFile bat;
-    std::string full, error;
-    if (!ReadBatFile(*batPath, bat) || !ReadFileBytes(files[0], full)) return kFailed;
-    if (!bat.warnings.empty()) status = kBatFault;
-    std::vector<std::string> notes;
-    const std::string host = jwhost::HostExchange(full, bat, notes, error);
-    if (!error.empty()) {
-      std::cerr << "jwhost: " << error << "\n";
-      return kFailed;
-    }
-    for (const auto& n : notes) std::cerr << "jwhost: host: " << n << "\n";
+    std::string full, host;
+    if (!HostWrites(*batPath, files[0], bat, full, host, status)) return kFailed;
     if (!ReadExchangeText(host, "passed.txt", passed)) return kFailed;
     if (files.size() == 2) {
-      std::string reply;
-      if (!ReadFileBytes(files[1], reply)) return kFailed;
-      int hostWidth = 0;
-      const bool hasWidth = jwhost::FirstWidth(full, hostWidth);
-      notes.clear();
-      const std::string applied = jwhost::HostAnswer(reply, bat, hostWidth, hasWidth, notes);
-      for (const auto& n : notes) {
-        std::cerr << "jwhost: host: " << n << "\n";
-        if (n.rfind("the host ignores", 0) == 0) status = kBatFault;
-      }
+      std::string applied;
+      if (!HostApplies(bat, full, files[1], applied, status)) return kFailed;
       if (!applied.empty()) {
         answer.emplace();
         if (!ReadExchangeText(applied, "answer.txt", *answer)) return kFailed;
@@ -219,14 +290,7 @@ int Render(const std::vector<std::string>& args) {
     std::cout << svg;
     return std::cout ? status : kFailed;
   }
-  std::ofstream f(out, std::ios::binary | std::ios::trunc);
-  f << svg;
-  f.close();
-  if (!f) {
-    std::cerr << "jwhost: cannot write " << out << "\n";
-    return kFailed;
-  }
-  return status;
+  return WriteBytes(out, svg) ? status : kFailed;
 }
 
 // The run as the host carries it out through a batch file; the full exchange file is
@@ -348,5 +412,7 @@ int main(int argc, char** argv) {
   if (cmd == "render") return Render(args);
   if (cmd == "run") return Run(args);
   if (cmd == "check") return Check(args);
+  if (cmd == "host-write") return HostHalf(args, true);
+  if (cmd == "host-read") return HostHalf(args, false);
   return Usage("unknown command " + cmd);
 }
