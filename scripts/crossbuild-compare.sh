@@ -24,7 +24,7 @@ LARGE=${T572_CROSS_LARGE:-100000}
 
 ./scripts/install-deps.sh || exit 1
 . scripts/windows-build.sh
-windows_build || { echo "crossbuild: Windows build failed"; exit 1; }
+windows_build --to-run || { echo "crossbuild: Windows build failed"; exit 1; }
 if [ -n "${T572_NATIVE_BUILD:-}" ]; then
   NATIVE=$T572_NATIVE_BUILD
 else

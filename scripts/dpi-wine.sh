@@ -16,7 +16,7 @@ ROOT=$(pwd)
 
 ./scripts/install-deps.sh || exit 1
 . scripts/windows-build.sh
-windows_build || { echo "dpi-wine: Windows build failed"; exit 1; }
+windows_build --to-run || { echo "dpi-wine: Windows build failed"; exit 1; }
 EXE=$T572_EXE
 DRIVE=$T572_DRIVE
 for f in "$EXE" "$DRIVE"; do

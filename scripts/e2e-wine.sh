@@ -22,7 +22,7 @@ START=$SECONDS
 
 ./scripts/install-deps.sh || exit 1
 . "$ROOT/scripts/windows-build.sh"
-windows_build || { echo "e2e-wine: Windows build failed"; exit 1; }
+windows_build --to-run || { echo "e2e-wine: Windows build failed"; exit 1; }
 if [ -n "${T572_JWHOST:-}" ]; then
   JWHOST=$T572_JWHOST
 else

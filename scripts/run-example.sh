@@ -20,7 +20,7 @@ example=$(cd "$(dirname "$example")" && pwd)/$(basename "$example")
 ./scripts/install-deps.sh
 echo "== Building t572.exe (MinGW-w64 cross-build)"
 . scripts/windows-build.sh
-windows_build
+windows_build --to-run
 JWHOST=${T572_JWHOST:-}
 if [ -z "$JWHOST" ] && [ -f tools/jwhost/CMakeLists.txt ] && grep -q add_executable tools/jwhost/CMakeLists.txt; then
   echo "== Building jwhost (the host stand-in, for drawing the result)"

@@ -10,7 +10,7 @@ OUTDIR=$(mkdir -p "${1:-build/screenshots}" && cd "${1:-build/screenshots}" && p
 
 ./scripts/install-deps.sh
 . scripts/windows-build.sh
-windows_build
+windows_build --to-run
 DRIVE=$T572_DRIVE
 
 . scripts/wine-env.sh

@@ -73,6 +73,13 @@ unzip -q -j "$zip" -d "$dir" || fail "unzip"
 unzip -p "$zip" "$n/t572.exe" | cmp - "$dir/t572.exe" || fail "unzipped exe"
 [ "$("$T572_OBJDUMP" -f "$dir/t572.exe" | sed -n 's/.*file format //p')" = pei-i386 ] ||
   fail "t572.exe in the zip is not the x86 build"
+if ! windows_can_run_x86; then
+  # Everything else as unzipped; only the program is the same source built for x64.
+  echo "test-release: NOTE this machine runs no 32-bit x86 code (its kernel's IA-32 emulation" \
+    "is off): the unzipped folder runs the x64 build of this commit in place of the x86 exe"
+  windows_build --preset windows-x64 || fail "the x64 build"
+  cp "$T572_EXE" "$dir/t572.exe"
+fi
 example=$ROOT/examples/three_circles.txt
 cp "$example" "$dir/JWC_TEMP.TXT"
 pushd "$dir" >/dev/null || fail "cd"

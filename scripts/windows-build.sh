@@ -1,7 +1,10 @@
 # Sourced by the scripts that use a Windows build of t572.
 #
 #   . scripts/windows-build.sh
-#   windows_build [--preset NAME] [TARGET ...]   # default: preset windows, t572 and t572drive
+#   windows_build [--preset NAME | --to-run] [TARGET ...]
+#                              # default: preset windows (the shipped x86 build), t572 and
+#                              # t572drive; --to-run: the build this machine can run
+#   windows_can_run_x86        # whether this machine runs 32-bit x86 programs
 #
 # Configures and builds the targets with the preset (quietly; the output is shown when it
 # fails), or, when T572_WINDOWS_BUILD names an existing build folder, takes that one as it
@@ -11,11 +14,25 @@
 #
 # shellcheck shell=bash
 
+# Wine starts an x86 program through its 32-bit loader, which only a kernel with IA-32
+# emulation can run; some virtual machines boot without it.
+windows_can_run_x86() {
+  /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
 windows_build() {
   local preset=windows
   if [ "${1:-}" = --preset ]; then
     preset=$2
     shift 2
+  elif [ "${1:-}" = --to-run ]; then
+    shift
+    if [ -z "${T572_WINDOWS_BUILD:-}" ] && ! windows_can_run_x86; then
+      # The same source built for x64, so the run is still the Windows program's.
+      echo "windows-build: NOTE this machine runs no 32-bit x86 code (its kernel's IA-32" \
+        "emulation is off): the x64 build runs here in place of the shipped x86 t572.exe" >&2
+      preset=windows-x64
+    fi
   fi
   local targets=("$@")
   [ ${#targets[@]} -gt 0 ] || targets=(t572 t572drive)
