@@ -16,8 +16,10 @@ examples_only=0
 . scripts/windows-build.sh
 if ! windows_can_run_x86; then
   echo "compare-builds: SKIPPED this machine runs no 32-bit x86 code (its kernel's IA-32" \
-    "emulation is off), so the shipped x86 build cannot be run beside the x64 build here"
-  exit 0
+    "emulation is off), so the shipped x86 build cannot be run beside the x64 build here;" \
+    "the end-to-end tests run on the x64 build alone"
+  [ "$examples_only" = 1 ] && exit 0
+  exec ./scripts/e2e-wine.sh
 fi
 windows_build --preset windows || exit 1
 X86=$WIN_BUILD
