@@ -22,7 +22,14 @@ enum : unsigned char {
   kWide = 2,     // length, then two bytes per code unit
   kNumbers = 3,  // keyword length (one byte), keyword (ASCII), count (one byte), doubles
   kLong = 4,     // index into the list of long lines
+  // Numbers without a keyword (a line segment's four, the commonest line of all): the kind
+  // is kBare plus their count, then the doubles.
+  kBare = 0x80,
 };
+
+bool IsNumbers(unsigned char kind) {
+  return kind == kNumbers || kind >= kBare;
+}
 
 // A line this long lives apart, so that a block's offsets always fit in 32 bits.
 constexpr std::size_t kLongFrom = 65536;
@@ -57,14 +64,21 @@ std::size_t GetSize(const unsigned char*& p) {
   }
 }
 
-// Appends the line of a numbers record, p just past its kind byte, to out (code units or
-// bytes alike: the keyword is ASCII).
+// Appends the line of a numbers record, p at its kind byte, to out (code units or bytes
+// alike: the keyword is ASCII).
 template <class Out>
 void AppendNumbersRecord(const unsigned char* p, Out& out) {
-  const std::size_t kw = *p++;
-  const unsigned char* const keyword = p;
-  p += kw;
-  const int n = *p++;
+  std::size_t kw = 0;
+  const unsigned char* keyword = p + 1;
+  int n;
+  if (*p >= kBare) {
+    n = *p++ - kBare;
+  } else {
+    kw = p[1];
+    keyword = p + 2;
+    p = keyword + kw;
+    n = *p++;
+  }
   double v[255];
   std::memcpy(v, p, 8 * static_cast<std::size_t>(n));
   Format::AppendNumbersLine(out, keyword, keyword + kw, v, n);
@@ -72,10 +86,28 @@ void AppendNumbersRecord(const unsigned char* p, Out& out) {
 
 }  // namespace
 
+// A run fills its blocks slot after slot with records of one length (a line's four
+// numbers, say); such a block needs no table of where each record starts, which for two
+// million lines would be eight megabytes. The table is made the first time a record breaks
+// the pattern.
 struct TMemLines::Store::Block {
   char* data = nullptr;  // in a slab
   std::uint32_t size = 0, cap = 0;
-  std::uint32_t at[kBlock] = {};  // offset + 1 of each slot's record; 0: an empty line
+  // Without a table: slots [0, filled) hold records of stride bytes back to back, from the
+  // start of data, and the slots after them are empty lines.
+  std::uint32_t stride = 0, filled = 0;
+  std::unique_ptr<std::uint32_t[]> at;  // offset + 1 of each slot's record; 0: an empty line
+
+  // Offset + 1 of slot k's record, 0 for an empty line.
+  std::uint32_t Find(std::size_t k) const {
+    if (at) return at[k];
+    return k < filled ? static_cast<std::uint32_t>(k) * stride + 1 : 0;
+  }
+  void MakeTable() {
+    if (at) return;
+    at = std::make_unique<std::uint32_t[]>(kBlock);
+    for (std::uint32_t k = 0; k < filled; ++k) at[k] = k * stride + 1;
+  }
 };
 
 struct TMemLines::Store::Slab {
@@ -180,7 +212,12 @@ TMemLines::Store::Store(const Store& o) : long_(o.long_) {
       continue;
     }
     auto copy = std::make_unique<Block>();
-    std::memcpy(copy->at, b->at, sizeof b->at);
+    copy->stride = b->stride;
+    copy->filled = b->filled;
+    if (b->at) {
+      copy->at = std::make_unique<std::uint32_t[]>(kBlock);
+      std::memcpy(copy->at.get(), b->at.get(), kBlock * sizeof b->at[0]);
+    }
     if (b->size) {
       copy->data = Carve(b->size);
       std::memcpy(copy->data, b->data, b->size);
@@ -196,7 +233,13 @@ void TMemLines::Store::Truncate(std::size_t n) {
   // Slots past the end read as empty lines when the list grows again.
   if (n % kBlock != 0 && blocks_.size() == keep && blocks_[keep - 1]) {
     Block& b = *blocks_[keep - 1];
-    std::memset(b.at + n % kBlock, 0, (kBlock - n % kBlock) * sizeof b.at[0]);
+    const std::size_t k = n % kBlock;
+    if (b.at) {
+      std::memset(b.at.get() + k, 0, (kBlock - k) * sizeof b.at[0]);
+    } else if (b.filled > k) {
+      b.filled = static_cast<std::uint32_t>(k);
+      b.size = b.filled * b.stride;  // the records after them are no one's
+    }
   }
 }
 
@@ -221,18 +264,22 @@ char* TMemLines::Store::StartRecord(std::size_t i, std::size_t bytes) {
   if (blocks_.size() <= bi) blocks_.resize(bi + 1);
   if (!blocks_[bi]) blocks_[bi] = std::make_unique<Block>();
   Block& b = *blocks_[bi];
+  const std::size_t k = i % kBlock;
+  const bool next = !b.at && k == b.filled && (b.filled == 0 || bytes == b.stride);
+  if (!next) b.MakeTable();
   if (b.size + bytes >= 0xFFFFFFF0u) {
     // Lines set again and again over the same slots: keep only the live records.
+    b.MakeTable();
     std::vector<std::pair<std::size_t, std::u16string>> live;
-    for (std::size_t k = 0; k < kBlock; ++k) {
-      if (!b.at[k] || k == i % kBlock) continue;
+    for (std::size_t j = 0; j < kBlock; ++j) {
+      if (!b.at[j] || j == k) continue;
       std::u16string line;
-      AppendTo(bi * kBlock + k, line);
-      live.emplace_back(k, std::move(line));
+      AppendTo(bi * kBlock + j, line);
+      live.emplace_back(j, std::move(line));
     }
     b.size = 0;
-    std::memset(b.at, 0, sizeof b.at);
-    for (const auto& [k, line] : live) Set(bi * kBlock + k, line);
+    std::memset(b.at.get(), 0, kBlock * sizeof b.at[0]);
+    for (const auto& [j, line] : live) Set(bi * kBlock + j, line);
   }
   if (b.size + bytes > b.cap) {
     // Blocks of one run hold lines alike: the previous block's size fits the next.
@@ -245,7 +292,12 @@ char* TMemLines::Store::StartRecord(std::size_t i, std::size_t bytes) {
     b.data = data;
     b.cap = static_cast<std::uint32_t>(cap);
   }
-  b.at[i % kBlock] = b.size + 1;
+  if (b.at) {
+    b.at[k] = b.size + 1;
+  } else {
+    b.stride = static_cast<std::uint32_t>(bytes);
+    ++b.filled;
+  }
   char* p = b.data + b.size;
   b.size += static_cast<std::uint32_t>(bytes);
   return p;
@@ -276,6 +328,12 @@ void TMemLines::Store::Set(std::size_t i, std::u16string_view line) {
 void TMemLines::Store::SetNumbers(std::size_t i, std::u16string_view keyword, const double* v,
                                   int n) {
   const std::size_t kw = keyword.size(), bytes = 8 * static_cast<std::size_t>(n);
+  if (kw == 0 && n < 0x80) {
+    char* p = StartRecord(i, 1 + bytes);
+    *p++ = static_cast<char>(kBare + n);
+    std::memcpy(p, v, bytes);
+    return;
+  }
   char* p = StartRecord(i, 3 + kw + bytes);
   *p++ = static_cast<char>(kNumbers);
   *p++ = static_cast<char>(kw);
@@ -288,9 +346,13 @@ void TMemLines::Store::AppendTo(std::size_t i, std::u16string& out) const {
   const std::size_t bi = i / kBlock;
   if (bi >= blocks_.size() || !blocks_[bi]) return;
   const Block& b = *blocks_[bi];
-  const std::uint32_t at = b.at[i % kBlock];
+  const std::uint32_t at = b.Find(i % kBlock);
   if (!at) return;
   const auto* p = reinterpret_cast<const unsigned char*>(b.data) + (at - 1);
+  if (IsNumbers(*p)) {
+    AppendNumbersRecord(p, out);
+    return;
+  }
   switch (*p++) {
     case kNarrow: {
       const std::size_t n = GetSize(p);
@@ -306,9 +368,6 @@ void TMemLines::Store::AppendTo(std::size_t i, std::u16string& out) const {
       std::memcpy(out.data() + start, p, n * 2);
       break;
     }
-    case kNumbers:
-      AppendNumbersRecord(p, out);
-      break;
     case kLong:
       out += long_[GetSize(p)];
       break;
@@ -321,9 +380,9 @@ bool TMemLines::Store::AppendAsciiTo(std::size_t i, std::string& out) const {
   const std::size_t bi = i / kBlock;
   if (bi >= blocks_.size() || !blocks_[bi]) return false;
   const Block& b = *blocks_[bi];
-  const std::uint32_t at = b.at[i % kBlock];
-  if (!at || static_cast<unsigned char>(b.data[at - 1]) != kNumbers) return false;
-  AppendNumbersRecord(reinterpret_cast<const unsigned char*>(b.data) + at, out);
+  const std::uint32_t at = b.Find(i % kBlock);
+  if (!at || !IsNumbers(static_cast<unsigned char>(b.data[at - 1]))) return false;
+  AppendNumbersRecord(reinterpret_cast<const unsigned char*>(b.data) + (at - 1), out);
   return true;
 }
 

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/JwwGaibu_format.h"
 #include "gaibu/JwwGaibu_mem.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
@@ -89,6 +91,77 @@ TEST(MemLines, ASlotSentAgainReadsTheNewLineAndShrinkingEmptiesSlots) {
   EXPECT_EQ(g.t_Mem[1100], u"");
   EXPECT_EQ(g.t_Mem[2400], u"");
   EXPECT_EQ(g.t_Mem.end() - g.t_Mem.begin(), 3000);
+}
+
+// Blocks filled slot after slot with records of one length keep no table of offsets until
+// a record breaks the pattern; whatever the order of sets, resizes and copies, the lines
+// must read as a plain list holding the same texts.
+TEST(MemLines, AnyOrderOfSetsResizesAndCopiesReadsAsAPlainList) {
+  std::mt19937 rnd(572);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+  TMemLines mem;
+  Lines want;
+  auto set = [&](std::size_t i) {
+    if (i >= want.size()) {
+      want.resize(i + 1);
+      mem.resize(i + 1);
+    }
+    const int kind = pick(0, 9);
+    if (kind < 6) {  // mostly numbers, mostly four of them without a keyword
+      const std::u16string keyword = kind < 4 ? u"" : kind == 4 ? u"ci" : u"pt";
+      const int n = kind < 5 ? 4 : pick(0, 7);
+      double v[8];
+      for (int k = 0; k < n; ++k) v[k] = pick(-100000, 100000) / 64.0;
+      mem.SetNumbers(i, keyword, v, n);
+      std::u16string line;
+      Format::AppendNumbersLine(line, keyword, v, n);
+      want[i] = line;
+    } else {
+      const std::u16string line = kind < 9 ? u"lc" + std::u16string(pick(0, 3), u'7')
+                                           : std::u16string(pick(1, 5), u'\u58c1');
+      mem.Set(i, line);
+      want[i] = line;
+    }
+  };
+  for (int round = 0; round < 120; ++round) {
+    switch (pick(0, 5)) {
+      case 0:
+      case 1:  // a run appended in order
+        for (int n = pick(1, 1500); n > 0; --n) set(want.size());
+        break;
+      case 2:  // a slot set again
+        if (!want.empty()) set(static_cast<std::size_t>(pick(0, static_cast<int>(want.size()) - 1)));
+        break;
+      case 3: {  // shrunk, perhaps grown again with empty slots
+        const std::size_t n = static_cast<std::size_t>(pick(0, static_cast<int>(want.size())));
+        mem.resize(n);
+        want.resize(n);
+        if (pick(0, 1)) {
+          const std::size_t m = n + static_cast<std::size_t>(pick(0, 1500));
+          mem.resize(m);
+          want.resize(m);
+        }
+        break;
+      }
+      case 4: {  // a copy carries on in place of the original
+        TMemLines copy = mem;
+        mem = std::move(copy);
+        break;
+      }
+      default:  // a slot past the end
+        set(want.size() + static_cast<std::size_t>(pick(0, 1100)));
+        break;
+    }
+    ASSERT_EQ(mem.size(), want.size()) << round;
+    for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(mem[i], want[i]) << round << " " << i;
+    std::string bytes;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      bytes.clear();
+      if (mem.AppendAsciiTo(i, bytes)) {
+        ASSERT_EQ(Platform::Utf8ToUtf16(bytes), want[i]) << i;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -107,23 +107,30 @@ bool SamePoint(double px, double py, double qx, double qy) {
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (!MyFunc::FileExistsSafe(fn)) return false;
-  std::u16string text;
   Platform::TextEncoding enc = Platform::TextEncoding::Ansi;
-  if (!Platform::ReadTextFile(fn, text, enc)) return false;
-  MojiCode = enc == Platform::TextEncoding::Utf8Bom;
-
+  // The text comes a block at a time, each ending at a line break, and only once the whole
+  // file has been read: a file that cannot be read leaves the model untouched.
   // Lines end at CR LF, CR or LF; a NUL ends the text. One pass, one test per unit for
   // everything above CR.
-  const char16_t* p = text.data();
-  const char16_t* const e = p + text.size();
-  while (p != e) {
-    const char16_t* q = p;
-    while (q != e && (*q > u'\r' || (*q != u'\r' && *q != u'\n' && *q != u'\0'))) ++q;
-    ParseTempLine(std::u16string_view(p, static_cast<std::size_t>(q - p)));
-    if (q == e || *q == u'\0') break;
-    p = q + 1;
-    if (*q == u'\r' && p != e && *p == u'\n') ++p;
-  }
+  const bool read = Platform::ReadTextFileBlocks(
+      fn,
+      [this](std::u16string_view text) {
+        const char16_t* p = text.data();
+        const char16_t* const e = p + text.size();
+        while (p != e) {
+          const char16_t* q = p;
+          while (q != e && (*q > u'\r' || (*q != u'\r' && *q != u'\n' && *q != u'\0'))) ++q;
+          ParseTempLine(std::u16string_view(p, static_cast<std::size_t>(q - p)));
+          if (q == e) break;
+          if (*q == u'\0') return false;
+          p = q + 1;
+          if (*q == u'\r' && p != e && *p == u'\n') ++p;
+        }
+        return true;
+      },
+      enc);
+  if (!read) return false;
+  MojiCode = enc == Platform::TextEncoding::Utf8Bom;
 
   // A very long line must not pin its scratch for the model's lifetime.
   if (r_TokBuf.size() > 65536) std::u16string().swap(r_TokBuf);

@@ -12,6 +12,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwGaibu_testaccess.h"
+#include "util/platform_testing.h"
 
 namespace JwwGaibu {
 namespace {
@@ -751,6 +752,41 @@ TEST_F(ReaderFile, MissingFileLeavesTheModel) {
   EXPECT_EQ(g.EntN, 0);
   EXPECT_EQ(g.CurLGrp, 0);
   EXPECT_FALSE(g.Zusun);
+}
+
+// Loading is all or nothing: when the file cannot be read to its end, the model is as it
+// was, even where the failure comes after the first blocks of a large file.
+TEST_F(ReaderFile, ReadFailureLeavesTheModelAsItWas) {
+  ASSERT_TRUE(Read("lc3\r\nlgn\x8a\x4f\r\nci 1 1 1\r\n"));
+  std::string big = "lc7\r\nlgn\xE5\xA3\x81\r\nhzs 9 9\r\nbz\r\n";
+  for (int i = 0; i < 200; ++i) big += "ci " + std::to_string(i) + " 2 3\r\n0 0 1 1\r\n";
+  const double paper = g.ZumenXsize;
+  const std::u16string fn = Write("\xEF\xBB\xBF" + big);
+  Platform::Testing::ScopedTextBlockBytes small(256);
+  // The file is read in pieces of a block; the fault strikes after the first, a few, or all
+  // but the last of them.
+  for (const int after : {1, 3, static_cast<int>(big.size() / 256)}) {
+    Platform::Testing::ScopedReadFault fault(after);
+    EXPECT_FALSE(g.OpenTempFile(fn)) << after;
+    EXPECT_FALSE(g.MojiCode);
+    EXPECT_EQ(g.EntN, 1);
+    EXPECT_EQ(g.EntCircN, 1);
+    EXPECT_EQ(g.EntLineN, 0);
+    EXPECT_EQ(g.CurCol, 3);
+    EXPECT_EQ(g.LGrpName[0], u"\u5916");
+    EXPECT_EQ(g.ZumenXsize, paper);
+    EXPECT_FALSE(g.Zusun);
+  }
+  // The same file, readable, in the same small blocks.
+  ASSERT_TRUE(g.OpenTempFile(fn));
+  EXPECT_TRUE(g.MojiCode);
+  EXPECT_EQ(g.EntCircN, 201);
+  EXPECT_EQ(g.EntLineN, 200);
+  EXPECT_EQ(g.EntCirc[200].cx, 199.0);
+  EXPECT_EQ(g.EntCirc[200].att.Col, 7);
+  EXPECT_EQ(g.LGrpName[0], u"\u58c1");
+  EXPECT_EQ(g.ZumenXsize, 9.0);
+  EXPECT_TRUE(g.Zusun);
 }
 
 TEST_F(ReaderFile, EmptyFileIsRead) {

@@ -438,6 +438,36 @@ TEST_F(EmitRoundTrip, GeneratedDrawingsHoldEveryKind) {
   EXPECT_GT(polylines, 0);
 }
 
+// Blocks of a few bytes cut the file's lines and characters everywhere; the model read in
+// them must be the one read in the usual megabyte blocks.
+TEST_F(EmitRoundTrip, SmallBlocksReadTheSameModel) {
+  auto header = [](const TJGdata& g) {
+    std::string s = Utf8(g.ZumenFile) + "|" + Utf8(g.CurFont) + "|" + std::to_string(g.CurCol) +
+                    "|" + std::to_string(g.IPointN) + "|" + std::to_string(g.MojiCode);
+    for (const auto& n : g.LGrpName) s += "|" + Utf8(n);
+    for (const auto& n : g.LayName) s += "|" + Utf8(n);
+    return s;
+  };
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    Generator gen(seed);
+    auto lines = gen.File(40);
+    lines.push_back(u"lgn\u58c1\u3000\u5916 \uFF71");
+    lines.push_back(u"lyn" + std::u16string(3000, u'\u58c1'));  // longer than the blocks
+    const std::u16string fn = WriteLines(lines, seed % 2 == 0);
+    TJGdata whole;
+    ASSERT_TRUE(whole.OpenTempFile(fn));
+    for (const std::size_t block : {1, 2, 3, 7, 500}) {
+      Platform::Testing::ScopedTextBlockBytes small(block);
+      TJGdata g;
+      ASSERT_TRUE(g.OpenTempFile(fn));
+      const std::string what = "seed " + std::to_string(seed) + ", blocks of " +
+                               std::to_string(block);
+      EXPECT_EQ(header(g), header(whole)) << what;
+      EXPECT_EQ(Actual(g), Actual(whole)) << what;
+    }
+  }
+}
+
 TEST_F(EmitRoundTrip, ExampleExchangeFiles) {
   const fs::path examples = fs::path(__FILE__).parent_path().parent_path() / "examples";
   std::vector<fs::path> files;

@@ -3,6 +3,7 @@
 // portable encoding code and the atomic replace in platform_common.cpp.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,18 @@ enum class TextEncoding { Ansi, Utf8Bom, Utf16LE, Utf16BE };
 // ANSI code page (CP932). Undecodable bytes become U+FFFD. Opens the file so that others
 // may read but not write it. False when the file cannot be opened or read.
 bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding& encoding);
+
+// Takes the next block of a text; false to stop there (no further block is handed over).
+using TextBlockSink = std::function<bool(std::u16string_view block)>;
+
+// Reads a text file as ReadTextFile does, but hands its text to take a block of about a
+// megabyte at a time, so that a large file is never all decoded at once. A block ends just
+// after a line break (CR LF, CR or LF) or at the end of the text: no line, and no CR LF,
+// is split between two blocks. The whole file is read before the first block is decoded:
+// when it cannot be opened or read, false, and take has not been called. encoding is set
+// before the first block.
+bool ReadTextFileBlocks(const std::u16string& path, const TextBlockSink& take,
+                        TextEncoding& encoding);
 
 // Writes lines[0..count-1] (count clamped to 0..lines.size()), each followed by CR LF, as
 // UTF-8 with a byte-order mark or in the ANSI code page (a character the code page cannot
@@ -70,5 +83,9 @@ std::u16string AnsiToUtf16(std::string_view bytes);  // CP932; invalid bytes -> 
 // code units are kept as they are, unpaired surrogates included; an odd last byte becomes
 // U+FFFD.
 std::u16string DecodeText(std::string_view bytes, TextEncoding& encoding);
+
+// The same text handed to take in blocks, as ReadTextFileBlocks does (from the bytes of the
+// whole file).
+void DecodeTextBlocks(std::string_view bytes, TextEncoding& encoding, const TextBlockSink& take);
 
 }  // namespace Platform

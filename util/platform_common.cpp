@@ -54,37 +54,43 @@ void PutUtf8(char*& p, uint32_t cp) {
   }
 }
 
-std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+// Appends the code units that begin in the first limit bytes (rounded up to a whole unit);
+// an odd last byte of the file becomes U+FFFD. Returns the bytes taken.
+size_t DecodeUtf16Part(std::string_view bytes, size_t limit, bool bigEndian,
+                       std::u16string& out) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t units = bytes.size() / 2;
-  std::u16string out;
-  detail::ReserveLarge(out, units + (bytes.size() % 2));
-  out.resize(units + (bytes.size() % 2));
+  const size_t taken = std::min(bytes.size(), limit + (limit % 2));
+  const size_t units = taken / 2;
+  const size_t start = out.size();
+  out.resize(start + units + (taken % 2));
+  char16_t* d = out.data() + start;
   for (size_t i = 0; i < units; ++i) {
     const unsigned lo = b[2 * i + (bigEndian ? 1 : 0)];
     const unsigned hi = b[2 * i + (bigEndian ? 0 : 1)];
-    out[i] = static_cast<char16_t>(lo | (hi << 8));
+    d[i] = static_cast<char16_t>(lo | (hi << 8));
   }
-  if (bytes.size() % 2) out[units] = kReplacement;  // half a code unit
-  return out;
+  if (taken % 2) d[units] = kReplacement;  // half a code unit
+  return taken;
 }
 
 }  // namespace
 
-std::u16string Utf8ToUtf16(std::string_view bytes) {
+size_t detail::DecodeUtf8Part(std::string_view bytes, size_t limit, std::u16string& out) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  // Every byte yields at most one code unit (a 4-byte sequence yields two).
-  std::u16string out;
-  detail::ReserveLarge(out, n);
-  out.resize(n);
-  char16_t* d = out.data();
+  limit = std::min(limit, n);
+  // Every byte yields at most one code unit (a 4-byte sequence yields two); the last
+  // sequence may take up to three bytes past limit.
+  const size_t start = out.size();
+  out.resize(start + std::min(n, limit + 3));
+  char16_t* const d0 = out.data() + start;
+  char16_t* d = d0;
   size_t i = 0;
-  while (i < n) {
-    const size_t ascii = WidenAscii(s + i, n - i, d);
+  while (i < limit) {
+    const size_t ascii = WidenAscii(s + i, limit - i, d);
     i += ascii;
     d += ascii;
-    if (i >= n) break;
+    if (i >= limit) break;
     const unsigned lead = s[i++];
     // Allowed range of the first continuation byte excludes overlong forms, surrogates
     // and values above U+10FFFF; one U+FFFD replaces each maximal invalid prefix.
@@ -129,7 +135,14 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
       *d++ = static_cast<char16_t>(cp);
     }
   }
-  out.resize(static_cast<size_t>(d - out.data()));
+  out.resize(start + static_cast<size_t>(d - d0));
+  return i;
+}
+
+std::u16string Utf8ToUtf16(std::string_view bytes) {
+  std::u16string out;
+  detail::ReserveLarge(out, bytes.size());
+  detail::DecodeUtf8Part(bytes, bytes.size(), out);
   return out;
 }
 
@@ -179,22 +192,90 @@ std::string Utf16ToAnsi(std::u16string_view text) {
   return out;
 }
 
-std::u16string DecodeText(std::string_view bytes, TextEncoding& encoding) {
+namespace {
+
+enum class Form { Ansi, Utf8, Utf16LE, Utf16BE };
+
+// The encoding of bytes by their byte-order mark, and the mark's length.
+Form FindForm(std::string_view bytes, TextEncoding& encoding, size_t& mark) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   if (bytes.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
     encoding = TextEncoding::Utf8Bom;
-    return Utf8ToUtf16(bytes.substr(3));
+    mark = 3;
+    return Form::Utf8;
   }
+  mark = 2;
   if (bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
     encoding = TextEncoding::Utf16LE;
-    return DecodeUtf16(bytes.substr(2), false);
+    return Form::Utf16LE;
   }
   if (bytes.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
     encoding = TextEncoding::Utf16BE;
-    return DecodeUtf16(bytes.substr(2), true);
+    return Form::Utf16BE;
   }
   encoding = TextEncoding::Ansi;
-  return AnsiToUtf16(bytes);
+  mark = 0;
+  return Form::Ansi;
+}
+
+size_t DecodePart(Form form, std::string_view bytes, size_t limit, std::u16string& out) {
+  switch (form) {
+    case Form::Utf8:
+      return detail::DecodeUtf8Part(bytes, limit, out);
+    case Form::Utf16LE:
+      return DecodeUtf16Part(bytes, limit, false, out);
+    case Form::Utf16BE:
+      return DecodeUtf16Part(bytes, limit, true, out);
+    case Form::Ansi:
+      break;
+  }
+  return detail::DecodeAnsiPart(bytes, limit, out);
+}
+
+constexpr size_t kTextBlockBytes = size_t{1} << 20;
+std::atomic<size_t> g_textBlockBytes{kTextBlockBytes};
+
+}  // namespace
+
+std::u16string DecodeText(std::string_view bytes, TextEncoding& encoding) {
+  size_t mark = 0;
+  const Form form = FindForm(bytes, encoding, mark);
+  bytes.remove_prefix(mark);
+  std::u16string out;
+  const bool wide = form == Form::Utf16LE || form == Form::Utf16BE;
+  detail::ReserveLarge(out, (wide ? bytes.size() / 2 : bytes.size()) + 1);
+  DecodePart(form, bytes, bytes.size(), out);
+  return out;
+}
+
+void DecodeTextBlocks(std::string_view bytes, TextEncoding& encoding, const TextBlockSink& take) {
+  size_t mark = 0;
+  const Form form = FindForm(bytes, encoding, mark);
+  bytes.remove_prefix(mark);
+  const size_t block = std::max<size_t>(1, g_textBlockBytes.load(std::memory_order_relaxed));
+  // text: the unfinished line carried over from the blocks before (no line break in it but
+  // a CR at its end, which may yet be followed by an LF), then the newly decoded block.
+  std::u16string text;
+  while (!bytes.empty()) {
+    const size_t carried = text.size();
+    bytes.remove_prefix(DecodePart(form, bytes, block, text));
+    size_t end = text.size();
+    if (!bytes.empty()) {
+      // Up to the last line break in what is new (the carried text's only break can be a
+      // CR at its end); a CR that ends the decoded text waits to see whether an LF follows.
+      end = 0;
+      for (size_t k = text.size(); k-- > (carried > 0 ? carried - 1 : 0);) {
+        if (text[k] == u'\n' || (text[k] == u'\r' && k + 1 < text.size())) {
+          end = k + 1;
+          break;
+        }
+      }
+    }
+    if (end == 0) continue;
+    if (!take(std::u16string_view(text.data(), end))) return;
+    text.erase(0, end);
+  }
+  if (!text.empty()) take(text);
 }
 
 detail::VectorLines::VectorLines(const std::vector<std::u16string>& lines, int count)
@@ -272,6 +353,74 @@ std::string EncodeLines(const std::vector<std::u16string>& lines, int count, boo
 namespace {
 
 using Testing::WriteFault;
+
+// Pieces of a file still to be read before a read fails; negative: none fails.
+std::atomic<int> g_readFault{-1};
+
+// ---- Reading files -------------------------------------------------------------------
+
+bool Read(sys::File file, char* data, size_t n, size_t& got) {
+  int left = g_readFault.load(std::memory_order_relaxed);
+  while (left >= 0 && !g_readFault.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left == 0) return false;
+  return sys::Read(file, data, n, got);
+}
+
+// The whole content of a file, read a block at a time.
+bool ReadAllBytes(const std::u16string& path, std::string& bytes) {
+  sys::File file{};
+  size_t size = 0;
+  if (path.empty() || !sys::OpenRead(path, file, size)) return false;
+  const size_t piece = std::max<size_t>(1, g_textBlockBytes.load(std::memory_order_relaxed));
+  // One more than the size, so that the end is seen without growing the buffer.
+  detail::ReserveLarge(bytes, size > 0 ? size + 1 : 65536);
+  bytes.resize(bytes.capacity());
+  size_t have = 0;
+  bool ok = true;
+  for (;;) {
+    if (have == bytes.size()) bytes.resize(bytes.size() * 2);  // the file grew
+    size_t got = 0;
+    if (!Read(file, bytes.data() + have, std::min(piece, bytes.size() - have), got)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    have += got;
+  }
+  sys::Close(file);
+  bytes.resize(have);
+  return ok;
+}
+
+}  // namespace
+
+bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding& encoding) {
+  std::string bytes;
+  if (!ReadAllBytes(path, bytes)) return false;
+  text = DecodeText(bytes, encoding);
+  return true;
+}
+
+// The bytes of the whole file first, then the text a block at a time: one byte a character
+// (in the ANSI code page) stays in memory instead of two, and since decoding cannot fail,
+// a failure never comes after the first block has been handed over.
+bool ReadTextFileBlocks(const std::u16string& path, const TextBlockSink& take,
+                        TextEncoding& encoding) {
+  bool large = false;
+  {
+    std::string bytes;
+    if (!ReadAllBytes(path, bytes)) return false;
+    DecodeTextBlocks(bytes, encoding, take);
+    large = bytes.size() >= kTextBlockBytes;
+  }
+  // A large file leaves free memory behind: its bytes, its blocks and whatever the reader
+  // outgrew. It goes back to the system now rather than sit beside what is built next.
+  if (large) detail::ReleaseFreeMemory();
+  return true;
+}
+
+namespace {
 
 // Calls left to fail, per kind of fault; negative: every call.
 std::atomic<int> g_faults[static_cast<size_t>(WriteFault::RemoveFails) + 1];
@@ -356,9 +505,12 @@ bool WriteTextFileAtomic(const std::u16string& path, LineSource& lines, bool utf
   if (!CreateTemp(target, temp, file)) return false;
   detail::LineEncoder encoder(lines, utf8Bom);
   bool ok = true;
+  // A quarter of a megabyte at a time: the whole content of a large answer is never held at
+  // once, and the piece has its room from the start rather than doubling into it.
+  constexpr size_t kPiece = size_t{1} << 18;
   std::string piece;
-  // A megabyte at a time: the whole content of a large answer is never held at once.
-  while (ok && encoder.Next(piece, size_t{1} << 20)) ok = Write(file, piece.data(), piece.size());
+  piece.reserve(kPiece + kPiece / 4);
+  while (ok && encoder.Next(piece, kPiece)) ok = Write(file, piece.data(), piece.size());
   // The data must be on disk before the rename makes it the target.
   if (ok) ok = Flush(file);
   if (!sys::Close(file)) ok = false;
@@ -383,6 +535,14 @@ bool DeleteFile(const std::u16string& path) {
 }
 
 namespace Testing {
+
+void SetReadFault(int after) {
+  g_readFault.store(after < 0 ? -1 : after);
+}
+
+void SetTextBlockBytes(size_t bytes) {
+  g_textBlockBytes.store(bytes == 0 ? kTextBlockBytes : bytes);
+}
 
 void SetWriteFault(WriteFault fault, int times) {
   if (fault == WriteFault::None) {

@@ -27,6 +27,13 @@ class AnsiWriter {
   void* back_ = nullptr;  // converter back, for the round-trip check
 };
 
+// Decoding a piece of a file: the characters that begin in the first limit bytes of bytes
+// (the last of them may take bytes past limit) are appended to out; returns how many bytes
+// they took. Where a piece ends, a character ends, so that pieces decoded one after the
+// other give the same text as the whole at once.
+size_t DecodeUtf8Part(std::string_view bytes, size_t limit, std::u16string& out);
+size_t DecodeAnsiPart(std::string_view bytes, size_t limit, std::u16string& out);  // per system
+
 // Appends text as UTF-8; unpaired surrogates become U+FFFD.
 void AppendUtf8(std::string& out, std::u16string_view text);
 // Copies the run of ASCII code units of text from i on to out; returns where it stopped.
@@ -64,6 +71,10 @@ class VectorLines : public LineSource {
 // of a million lines means tens of megabytes, and faulting them in page by page can cost
 // more than decoding them. A hint only; a no-op where it does not apply.
 void AdviseLargeBuffer(void* data, size_t bytes);
+
+// Returns the memory the heap holds free to the system, where the C library can (glibc);
+// a no-op elsewhere.
+void ReleaseFreeMemory();
 
 // Gives s room for n elements, hinted as above, without writing to it.
 template <class String>

@@ -5,12 +5,16 @@
 #include <iconv.h>
 #include <limits.h>
 #include <stdlib.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -105,21 +109,23 @@ std::string FolderOf(const std::string& path) {
 
 // ---- Encodings ------------------------------------------------------------------------
 
-std::u16string AnsiToUtf16(std::string_view bytes) {
+size_t detail::DecodeAnsiPart(std::string_view bytes, size_t limit, std::u16string& out) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  std::u16string out;
-  detail::ReserveLarge(out, n);
-  out.resize(n);  // one code unit per byte at most
-  char16_t* d = out.data();
+  limit = std::min(limit, n);
+  const size_t start = out.size();
+  out.resize(start + std::min(n, limit + 1));  // one code unit per byte at most
+  char16_t* const d0 = out.data() + start;
+  char16_t* d = d0;
   std::unique_ptr<Iconv> cd;  // opened at the first non-ASCII byte
   size_t i = 0;
-  while (i < n) {
-    while (i < n && s[i] < 0x80) *d++ = s[i++];
-    if (i >= n) break;
-    // A run of non-ASCII characters; a double-byte character may have an ASCII trail byte.
+  while (i < limit) {
+    while (i < limit && s[i] < 0x80) *d++ = s[i++];
+    if (i >= limit) break;
+    // A run of non-ASCII characters; a double-byte character may have an ASCII trail byte,
+    // and the last one may take the byte after limit.
     size_t j = i;
-    while (j < n && s[j] >= 0x80) j += (IsLeadByte(s[j]) && j + 1 < n) ? 2 : 1;
+    while (j < limit && s[j] >= 0x80) j += (IsLeadByte(s[j]) && j + 1 < n) ? 2 : 1;
     if (!cd) cd = std::make_unique<Iconv>(kUtf16Native, kAnsiCharset);
     if (cd->ok()) {
       d += DecodeAnsiRun(cd->get(), s + i, j - i, d);
@@ -128,7 +134,14 @@ std::u16string AnsiToUtf16(std::string_view bytes) {
     }
     i = j;
   }
-  out.resize(static_cast<size_t>(d - out.data()));
+  out.resize(start + static_cast<size_t>(d - d0));
+  return i;
+}
+
+std::u16string AnsiToUtf16(std::string_view bytes) {
+  std::u16string out;
+  detail::ReserveLarge(out, bytes.size());
+  detail::DecodeAnsiPart(bytes, bytes.size(), out);
   return out;
 }
 
@@ -200,38 +213,28 @@ void detail::AnsiWriter::Append(std::string& out, std::u16string_view text) {
 
 // ---- Files ----------------------------------------------------------------------------
 
-bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding& encoding) {
-  if (path.empty()) return false;
-  // POSIX has no share modes; others may read the file while we do, which is all we need.
-  const int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+// POSIX has no share modes; others may read the file while we do, which is all we need.
+bool sys::OpenRead(const std::u16string& path, File& file, size_t& size) {
+  file = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
+  if (fstat(file, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(file);
     return false;
   }
-  std::string bytes;
-  size_t have = 0;
-  const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
-  detail::ReserveLarge(bytes, sized ? static_cast<size_t>(st.st_size) + 1 : 65536);
-  bytes.resize(bytes.capacity());
-  bool ok = true;
-  for (;;) {
-    if (have == bytes.size()) bytes.resize(bytes.size() * 2);  // the file grew
-    const ssize_t r = read(fd, bytes.data() + have, bytes.size() - have);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (r == 0) break;
-    have += static_cast<size_t>(r);
-  }
-  close(fd);
-  if (!ok) return false;
-  bytes.resize(have);
-  text = DecodeText(bytes, encoding);
+  size = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   return true;
+}
+
+bool sys::Read(File file, char* data, size_t n, size_t& got) {
+  for (;;) {
+    const ssize_t r = read(file, data, n);
+    if (r >= 0) {
+      got = static_cast<size_t>(r);
+      return true;
+    }
+    if (errno != EINTR) return false;
+  }
 }
 
 // ---- The steps of a replace ----------------------------------------------------------
@@ -347,6 +350,12 @@ std::u16string ExecutablePath() {
 
 bool EscapeKeyDown() {
   return false;
+}
+
+void detail::ReleaseFreeMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 void detail::AdviseLargeBuffer(void* data, size_t bytes) {

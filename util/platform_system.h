@@ -1,6 +1,7 @@
-// The steps of writing and removing files that differ between systems, one function each,
-// implemented in platform_posix.cpp and platform_windows.cpp. The replace itself, built on
-// them, is in platform_common.cpp. Used by the platform layer alone.
+// The steps of reading, writing and removing files that differ between systems, one
+// function each, implemented in platform_posix.cpp and platform_windows.cpp. The reading of
+// a whole file and the replace, built on them, are in platform_common.cpp. Used by the
+// platform layer alone.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,13 @@ enum class Result {
   Busy,    // another program holds the file open for a moment (replacing)
   Failed,
 };
+
+// Opens path for reading, so that others may read but not write it meanwhile; false when
+// there is nothing to read there (no file, a folder). size: the file's size where the
+// system knows it, else 0.
+bool OpenRead(const std::u16string& path, File& file, size_t& size);
+// Reads up to n bytes into data; got is 0 at the end of the file. False on an error.
+bool Read(File file, char* data, size_t n, size_t& got);
 
 // The file a write to a path replaces, as the system names it.
 struct Target {

@@ -308,6 +308,91 @@ TEST(PlatformDecodeText, ByteOrderMarkDecidesAndIsDropped) {
   }
 }
 
+// ---- Decoding in blocks ------------------------------------------------------------
+
+// The blocks a text is handed over in, with small blocks set for the test.
+std::vector<std::u16string> Blocks(std::string_view bytes, size_t blockBytes, TextEncoding& enc) {
+  Platform::Testing::ScopedTextBlockBytes small(blockBytes);
+  std::vector<std::u16string> blocks;
+  Platform::DecodeTextBlocks(bytes, enc, [&](std::u16string_view b) {
+    blocks.emplace_back(b);
+    return true;
+  });
+  return blocks;
+}
+
+// Every block size from one byte to the whole text puts a boundary after every byte of
+// each case: inside a Shift-JIS pair, inside a UTF-8 sequence or mark, between CR and LF.
+TEST(PlatformDecodeTextBlocks, AnyBlockSizeGivesTheWholeTextInWholeLines) {
+  using namespace std::string_literals;
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"empty", ""},
+      {"Shift-JIS pairs", "a\x82\xA0\x89\x7E\r\n\x82\xA0\n"},
+      {"Shift-JIS pair with 0x5C second byte", "\x95\x5C\\\x95\x5C\r\n\x83\x5C\x5C\n"},
+      {"Shift-JIS half-width katakana", "\xB1\xB2\xDF\r\nx"},
+      {"Shift-JIS lead byte before a line break", "\x81\r\n\x81\nA\x81"},
+      {"Shift-JIS unmapped and invalid bytes", "\x80\xA0\xFD\xFE\xFF\x85\x40\xEF\xFC\n\x81"},
+      {"UTF-8 sequences of every length",
+       "\xEF\xBB\xBF" "a\xC3\xA9\n\xE5\x86\x86\r\n\xF0\x9F\x98\x80x\r"},
+      {"UTF-8 invalid and cut sequences",
+       "\xEF\xBB\xBF" "\xE5\x86\n\x80\x80\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xF0\x9F\x98"},
+      {"UTF-8 mark only", "\xEF\xBB\xBF"},
+      {"CR and LF in every combination", "a\r\nb\rc\n\r\n\n\r\r\nd\r"},
+      {"a line longer than many blocks", std::string(40, 'x') + "\r\n" + std::string(30, 'y')},
+      {"NUL kept", "a\0b\r\n\0"s},
+      {"UTF-16 LE", "\xFF\xFE" "a\0\r\0\n\0\x3D\xD8\x00\xDE\r\0b\0"s},
+      {"UTF-16 BE, odd length", "\xFE\xFF\0a\0\r\0\n\x51\x86\0\r\0"s},
+  };
+  for (const auto& [name, bytes] : cases) {
+    TextEncoding wholeEnc = TextEncoding::Ansi;
+    const std::u16string whole = Platform::DecodeText(bytes, wholeEnc);
+    for (size_t block = 1; block <= bytes.size() + 1; ++block) {
+      const std::string what = std::string(name) + ", blocks of " + std::to_string(block);
+      TextEncoding enc = wholeEnc == TextEncoding::Ansi ? TextEncoding::Utf16BE
+                                                        : TextEncoding::Ansi;
+      const std::vector<std::u16string> blocks = Blocks(bytes, block, enc);
+      EXPECT_EQ(enc, wholeEnc) << what;
+      std::u16string joined;
+      for (size_t k = 0; k < blocks.size(); ++k) {
+        const std::u16string& b = blocks[k];
+        ASSERT_FALSE(b.empty()) << what;
+        joined += b;
+        if (k + 1 == blocks.size()) continue;
+        // Every block but the last ends a line, and never between CR and LF.
+        EXPECT_TRUE(b.back() == u'\n' || (b.back() == u'\r' && blocks[k + 1][0] != u'\n'))
+            << what << ", block " << k;
+      }
+      EXPECT_EQ(Hex16(joined), Hex16(whole)) << what;
+    }
+  }
+}
+
+TEST(PlatformDecodeTextBlocks, LargeTextComesInBlocksAndStopsWhenAsked) {
+  std::string bytes;
+  for (int i = 0; bytes.size() < 3'000'000; ++i) bytes += "ci " + std::to_string(i) + " 1 2\r\n";
+  TextEncoding enc;
+  size_t blocks = 0, largest = 0;
+  std::u16string joined;
+  Platform::DecodeTextBlocks(bytes, enc, [&](std::u16string_view b) {
+    ++blocks;
+    largest = std::max(largest, b.size());
+    joined += b;
+    return true;
+  });
+  EXPECT_EQ(joined, Platform::DecodeText(bytes, enc));
+  // About a megabyte each, and a line more at most: never the whole text at once.
+  EXPECT_GE(blocks, 3u);
+  EXPECT_LE(largest, (size_t{1} << 20) + 32);
+
+  std::vector<std::u16string> taken;
+  Platform::Testing::ScopedTextBlockBytes small(100);
+  Platform::DecodeTextBlocks(bytes, enc, [&](std::u16string_view b) {
+    taken.emplace_back(b);
+    return taken.size() < 2;
+  });
+  EXPECT_EQ(taken.size(), 2u);
+}
+
 struct EncodeCase {
   const char* name;
   std::vector<std::u16string> lines;
@@ -390,6 +475,49 @@ TEST_F(PlatformFiles, ReadsWholeFileWithItsEncoding) {
   ASSERT_TRUE(Platform::ReadTextFile(Path(u8"円弧.txt"), text, enc));
   EXPECT_EQ(enc, TextEncoding::Utf8Bom);
   EXPECT_EQ(text, u"hq\r\n");
+}
+
+TEST_F(PlatformFiles, ReadsInBlocksWithAFaultAnywhere) {
+  std::string bytes = "\xEF\xBB\xBF";
+  for (int i = 0; i < 40; ++i) bytes += "lgn\xE5\xA3\x81 " + std::to_string(i) + "\r\n";
+  Put("blocks.txt", bytes);
+  TextEncoding wholeEnc;
+  const std::u16string whole = Platform::DecodeText(bytes, wholeEnc);
+  Platform::Testing::ScopedTextBlockBytes small(64);
+  const size_t pieces = (bytes.size() + 63) / 64;
+  for (size_t after = 0; after <= pieces + 1; ++after) {
+    // Reading stops at the end of the file (a read that gets nothing), one piece after the
+    // last one with bytes.
+    const bool fails = after <= pieces;
+    Platform::Testing::ScopedReadFault fault(static_cast<int>(after));
+    std::u16string joined;
+    int calls = 0;
+    TextEncoding enc = TextEncoding::Ansi;
+    const bool ok = Platform::ReadTextFileBlocks(
+        Path("blocks.txt"),
+        [&](std::u16string_view b) {
+          ++calls;
+          joined += b;
+          return true;
+        },
+        enc);
+    EXPECT_EQ(ok, !fails) << after;
+    if (fails) {
+      EXPECT_EQ(calls, 0) << "nothing is handed over from a file that could not be read";
+    } else {
+      EXPECT_GT(calls, 1) << after;
+      EXPECT_EQ(enc, wholeEnc);
+      EXPECT_EQ(joined, whole) << after;
+    }
+  }
+  std::u16string text;
+  TextEncoding enc;
+  {
+    Platform::Testing::ScopedReadFault fault(2);
+    EXPECT_FALSE(Platform::ReadTextFile(Path("blocks.txt"), text, enc));
+  }
+  ASSERT_TRUE(Platform::ReadTextFile(Path("blocks.txt"), text, enc));
+  EXPECT_EQ(text, whole);
 }
 
 TEST_F(PlatformFiles, ReadFailsOnMissingFileFolderAndEmptyPath) {

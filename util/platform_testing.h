@@ -1,7 +1,9 @@
-// For tests of the platform layer and of everything that writes files: the encoders on
-// their own, and a way to make the file system fail on purpose. Not installed.
+// For tests of the platform layer and of everything that reads or writes files: the
+// encoders on their own, a way to make the file system fail on purpose, and the size of the
+// blocks files are decoded in. Not installed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,30 @@ enum class WriteFault {
 };
 
 constexpr int kEveryTime = -1;
+
+// Of the pieces files are read in from now on, `after` are read and the next one fails,
+// once; a negative count disarms it. A piece is at most a block (below).
+void SetReadFault(int after);
+
+class ScopedReadFault {
+ public:
+  explicit ScopedReadFault(int after) { SetReadFault(after); }
+  ~ScopedReadFault() { SetReadFault(-1); }
+  ScopedReadFault(const ScopedReadFault&) = delete;
+  ScopedReadFault& operator=(const ScopedReadFault&) = delete;
+};
+
+// The size in bytes of the blocks a file is read and decoded in (ReadTextFileBlocks); 0
+// restores the usual megabyte. Small blocks put block boundaries where a test wants them.
+void SetTextBlockBytes(size_t bytes);
+
+class ScopedTextBlockBytes {
+ public:
+  explicit ScopedTextBlockBytes(size_t bytes) { SetTextBlockBytes(bytes); }
+  ~ScopedTextBlockBytes() { SetTextBlockBytes(0); }
+  ScopedTextBlockBytes(const ScopedTextBlockBytes&) = delete;
+  ScopedTextBlockBytes& operator=(const ScopedTextBlockBytes&) = delete;
+};
 
 // Arms one kind of fault for the next `times` calls of its step (kEveryTime: until it is
 // set again); None disarms every kind.

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 // After <windows.h>: the header takes back the name DeleteFile.
+#include <algorithm>
 #include <string>
 
 #include "util/platform.h"
@@ -83,26 +84,35 @@ size_t DecodeAnsiRun(UINT cp, const char* s, int n, char16_t* dst) {
 
 // ---- Encodings ------------------------------------------------------------------------
 
-std::u16string AnsiToUtf16(std::string_view bytes) {
+size_t detail::DecodeAnsiPart(std::string_view bytes, size_t limit, std::u16string& out) {
   const UINT cp = GetACP();
-  if (cp == CP_UTF8) return Utf8ToUtf16(bytes);
+  if (cp == CP_UTF8) return DecodeUtf8Part(bytes, limit, out);
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  std::u16string out;
-  detail::ReserveLarge(out, n);
-  out.resize(n);  // one code unit per byte at most
-  char16_t* d = out.data();
+  limit = std::min(limit, n);
+  const size_t start = out.size();
+  out.resize(start + std::min(n, limit + 1));  // one code unit per byte at most
+  char16_t* const d0 = out.data() + start;
+  char16_t* d = d0;
   size_t i = 0;
-  while (i < n) {
-    while (i < n && s[i] < 0x80) *d++ = s[i++];
-    if (i >= n) break;
-    // A run of non-ASCII characters; a double-byte character may have an ASCII trail byte.
+  while (i < limit) {
+    while (i < limit && s[i] < 0x80) *d++ = s[i++];
+    if (i >= limit) break;
+    // A run of non-ASCII characters; a double-byte character may have an ASCII trail byte,
+    // and the last one may take the byte after limit.
     size_t j = i;
-    while (j < n && s[j] >= 0x80) j += (IsDBCSLeadByteEx(cp, s[j]) && j + 1 < n) ? 2 : 1;
+    while (j < limit && s[j] >= 0x80) j += (IsDBCSLeadByteEx(cp, s[j]) && j + 1 < n) ? 2 : 1;
     d += DecodeAnsiRun(cp, bytes.data() + i, static_cast<int>(j - i), d);
     i = j;
   }
-  out.resize(static_cast<size_t>(d - out.data()));
+  out.resize(start + static_cast<size_t>(d - d0));
+  return i;
+}
+
+std::u16string AnsiToUtf16(std::string_view bytes) {
+  std::u16string out;
+  detail::ReserveLarge(out, bytes.size());
+  detail::DecodeAnsiPart(bytes, bytes.size(), out);
   return out;
 }
 
@@ -143,6 +153,8 @@ void detail::AnsiWriter::Append(std::string& out, std::u16string_view text) {
   }
 }
 
+void detail::ReleaseFreeMemory() {}
+
 void detail::AdviseLargeBuffer(void* data, size_t bytes) {
   (void)data;
   (void)bytes;
@@ -150,36 +162,22 @@ void detail::AdviseLargeBuffer(void* data, size_t bytes) {
 
 // ---- Files ----------------------------------------------------------------------------
 
-bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding& encoding) {
-  if (path.empty()) return false;
-  // Others may read the file meanwhile, nobody may write it.
-  HANDLE h = CreateFileW(W(SystemPath(path)), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  std::string bytes;
-  if (GetFileSizeEx(h, &size) && size.QuadPart > 0)
-    bytes.resize(static_cast<size_t>(size.QuadPart) + 1);
-  else
-    bytes.resize(65536);
-  size_t have = 0;
-  bool ok = true;
-  for (;;) {
-    if (have == bytes.size()) bytes.resize(bytes.size() * 2);  // the file grew
-    const size_t room = bytes.size() - have;
-    const DWORD chunk = room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room);
-    DWORD got = 0;
-    if (!ReadFile(h, bytes.data() + have, chunk, &got, nullptr)) {
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    have += got;
-  }
-  CloseHandle(h);
-  if (!ok) return false;
-  bytes.resize(have);
-  text = DecodeText(bytes, encoding);
+// Others may read the file meanwhile, nobody may write it.
+bool sys::OpenRead(const std::u16string& path, File& file, size_t& size) {
+  file = CreateFileW(W(SystemPath(path)), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER bytes{};
+  size = GetFileSizeEx(file, &bytes) && bytes.QuadPart > 0 ? static_cast<size_t>(bytes.QuadPart)
+                                                           : 0;
+  return true;
+}
+
+bool sys::Read(File file, char* data, size_t n, size_t& got) {
+  const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+  DWORD done = 0;
+  if (!ReadFile(file, data, chunk, &done, nullptr)) return false;
+  got = done;
   return true;
 }
 
