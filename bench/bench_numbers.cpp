@@ -39,9 +39,11 @@ std::vector<std::u16string> Texts() {
   return t;
 }
 
-void BM_FloatToText(benchmark::State& state) {
+// Text for the model (UTF-16) and bytes, as the writer puts numbers into a file.
+template <class Line>
+void BM_FloatTo(benchmark::State& state) {
   const auto& vals = Values();
-  std::u16string line;
+  Line line;
   line.reserve(64);
   size_t i = 0;
   for (auto _ : state) {
@@ -52,23 +54,8 @@ void BM_FloatToText(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FloatToText);
-
-// The bytes form, as the writer puts numbers into a file.
-void BM_FloatToBytes(benchmark::State& state) {
-  const auto& vals = Values();
-  std::string line;
-  line.reserve(64);
-  size_t i = 0;
-  for (auto _ : state) {
-    line.clear();
-    MyFunc::AppendFloatText(line, vals[i]);
-    benchmark::DoNotOptimize(line.data());
-    if (++i == vals.size()) i = 0;
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_FloatToBytes);
+BENCHMARK_TEMPLATE(BM_FloatTo, std::u16string)->Name("BM_FloatToText");
+BENCHMARK_TEMPLATE(BM_FloatTo, std::string)->Name("BM_FloatToBytes");
 
 // The returning form, which also allocates its result.
 void BM_FloatToTextReturning(benchmark::State& state) {

@@ -146,6 +146,13 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
   return out;
 }
 
+std::u16string AnsiToUtf16(std::string_view bytes) {
+  std::u16string out;
+  detail::ReserveLarge(out, bytes.size());
+  detail::DecodeAnsiPart(bytes, bytes.size(), out);
+  return out;
+}
+
 void detail::AppendUtf8(std::string& out, std::u16string_view text) {
   const size_t start = out.size();
   const size_t n = text.size();

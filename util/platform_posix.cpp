@@ -138,13 +138,6 @@ size_t detail::DecodeAnsiPart(std::string_view bytes, size_t limit, std::u16stri
   return i;
 }
 
-std::u16string AnsiToUtf16(std::string_view bytes) {
-  std::u16string out;
-  detail::ReserveLarge(out, bytes.size());
-  detail::DecodeAnsiPart(bytes, bytes.size(), out);
-  return out;
-}
-
 detail::AnsiWriter::~AnsiWriter() {
   if (to_) iconv_close(static_cast<iconv_t>(to_));
   if (back_) iconv_close(static_cast<iconv_t>(back_));

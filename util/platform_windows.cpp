@@ -109,13 +109,6 @@ size_t detail::DecodeAnsiPart(std::string_view bytes, size_t limit, std::u16stri
   return i;
 }
 
-std::u16string AnsiToUtf16(std::string_view bytes) {
-  std::u16string out;
-  detail::ReserveLarge(out, bytes.size());
-  detail::DecodeAnsiPart(bytes, bytes.size(), out);
-  return out;
-}
-
 detail::AnsiWriter::~AnsiWriter() = default;
 
 void detail::AnsiWriter::Append(std::string& out, std::u16string_view text) {

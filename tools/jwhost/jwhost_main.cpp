@@ -192,27 +192,44 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(f);
 }
 
+// The arguments render, host-write and host-read share: -o FILE, --bat FILE and the files.
+struct FileArgs {
+  std::vector<std::string> files;
+  std::string out;
+  std::optional<std::string> bat;
+};
+enum class Took { Yes, No, Error };
+// Takes args[i] (and its value) when it is one of them; No for any other option.
+Took TakeFileArg(const std::vector<std::string>& args, std::size_t& i, FileArgs& fa,
+                 std::string& why) {
+  const std::string& a = args[i];
+  const bool hasValue = i + 1 < args.size();
+  if (a == "-o" || a == "--output" || a == "--bat") {
+    if (!hasValue) {
+      why = a == "--bat" ? "--bat needs a batch file" : a + " needs a file name";
+      return Took::Error;
+    }
+    (a == "--bat" ? fa.bat.emplace() : fa.out) = args[++i];
+    return Took::Yes;
+  }
+  if (a.size() > 1 && a[0] == '-') return Took::No;
+  fa.files.push_back(a);
+  return Took::Yes;
+}
+
 // host-write and host-read: the host's two halves on their own, so that a batch file can
 // be run by a real command interpreter between them.
 int HostHalf(const std::vector<std::string>& args, bool before) {
-  std::vector<std::string> files;
-  std::optional<std::string> batPath;
-  std::string out;
+  FileArgs fa;
+  std::string why;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "-o" || a == "--output") {
-      if (!hasValue) return Usage(a + " needs a file name");
-      out = args[++i];
-    } else if (a == "--bat") {
-      if (!hasValue) return Usage("--bat needs a batch file");
-      batPath = args[++i];
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option " + a);
-    } else {
-      files.push_back(a);
-    }
+    const Took took = TakeFileArg(args, i, fa, why);
+    if (took == Took::Error) return Usage(why);
+    if (took == Took::No) return Usage("unknown option " + args[i]);
   }
+  const auto& files = fa.files;
+  const auto& batPath = fa.bat;
+  const std::string& out = fa.out;
   const char* cmd = before ? "host-write" : "host-read";
   if (!batPath) return Usage(std::string(cmd) + " needs --bat FILE");
   if (files.size() != (before ? 1u : 2u))
@@ -230,20 +247,16 @@ int HostHalf(const std::vector<std::string>& args, bool before) {
 }
 
 int Render(const std::vector<std::string>& args) {
-  std::vector<std::string> files;
-  std::string out;
-  std::optional<std::string> batPath;
+  FileArgs fa;
+  std::string why;
   jwhost::RenderOptions opt;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (a == "-o" || a == "--output") {
-      if (!hasValue) return Usage(a + " needs a file name");
-      out = args[++i];
-    } else if (a == "--bat") {
-      if (!hasValue) return Usage("--bat needs a batch file");
-      batPath = args[++i];
-    } else if (a == "--title") {
+    const Took took = TakeFileArg(args, i, fa, why);
+    if (took == Took::Error) return Usage(why);
+    if (took == Took::Yes) continue;
+    if (a == "--title") {
       if (!hasValue) return Usage("--title needs a text");
       opt.title = args[++i];
     } else if (a == "--width") {
@@ -252,12 +265,13 @@ int Render(const std::vector<std::string>& args) {
         return Usage("--width needs a number of pixels, 100..10000");
       opt.width = *v;
       opt.maxHeight = *v;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option " + a);
     } else {
-      files.push_back(a);
+      return Usage("unknown option " + a);
     }
   }
+  const auto& files = fa.files;
+  const auto& batPath = fa.bat;
+  const std::string& out = fa.out;
   if (files.empty()) return Usage("render needs an exchange file");
   if (files.size() > 2) return Usage("render takes an exchange file and at most one answer file");
   if (out.empty()) return Usage("render needs -o <out.svg>");
