@@ -170,6 +170,9 @@ void TForm1::FormShow() {
 
   JG = std::make_unique<JwwGaibu::TJGdata>();
   JG->OpenTempFile(ExeFolder + u"JWC_TEMP.TXT");
+  // What reading left free (the file's bytes, the lists the model outgrew) is not needed
+  // again; the run's command buffer is built beside the model next.
+  Platform::ReleaseFreeMemory();
   JG->S_Init();
 
   ComboBox1.Clear();

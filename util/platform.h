@@ -73,6 +73,11 @@ std::u16string ExecutablePath();
 // Whether the Escape key is held down now (false where the platform cannot tell).
 bool EscapeKeyDown();
 
+// Gives the memory the heap holds free back to the system (glibc; nothing elsewhere). For a
+// program after a large step it will not repeat, such as reading its one exchange file:
+// the pages come back as faults if the process allocates them again.
+void ReleaseFreeMemory();
+
 // Encodings, portable.
 std::u16string Utf8ToUtf16(std::string_view bytes);  // invalid sequences -> U+FFFD
 std::string Utf16ToUtf8(std::u16string_view text);   // unpaired surrogates -> U+FFFD

@@ -414,16 +414,9 @@ bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding
 // a failure never comes after the first block has been handed over.
 bool ReadTextFileBlocks(const std::u16string& path, const TextBlockSink& take,
                         TextEncoding& encoding) {
-  bool large = false;
-  {
-    std::string bytes;
-    if (!ReadAllBytes(path, bytes)) return false;
-    DecodeTextBlocks(bytes, encoding, take);
-    large = bytes.size() >= kTextBlockBytes;
-  }
-  // A large file leaves free memory behind: its bytes, its blocks and whatever the reader
-  // outgrew. It goes back to the system now rather than sit beside what is built next.
-  if (large) detail::ReleaseFreeMemory();
+  std::string bytes;
+  if (!ReadAllBytes(path, bytes)) return false;
+  DecodeTextBlocks(bytes, encoding, take);
   return true;
 }
 

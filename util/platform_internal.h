@@ -72,10 +72,6 @@ class VectorLines : public LineSource {
 // more than decoding them. A hint only; a no-op where it does not apply.
 void AdviseLargeBuffer(void* data, size_t bytes);
 
-// Returns the memory the heap holds free to the system, where the C library can (glibc);
-// a no-op elsewhere.
-void ReleaseFreeMemory();
-
 // Gives s room for n elements, hinted as above, without writing to it.
 template <class String>
 void ReserveLarge(String& s, size_t n) {

@@ -345,7 +345,7 @@ bool EscapeKeyDown() {
   return false;
 }
 
-void detail::ReleaseFreeMemory() {
+void ReleaseFreeMemory() {
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif

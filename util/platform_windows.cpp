@@ -146,7 +146,7 @@ void detail::AnsiWriter::Append(std::string& out, std::u16string_view text) {
   }
 }
 
-void detail::ReleaseFreeMemory() {}
+void ReleaseFreeMemory() {}
 
 void detail::AdviseLargeBuffer(void* data, size_t bytes) {
   (void)data;
