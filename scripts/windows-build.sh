@@ -15,9 +15,12 @@
 # shellcheck shell=bash
 
 # Wine starts an x86 program through its 32-bit loader, which only a kernel with IA-32
-# emulation can run; some virtual machines boot without it.
+# emulation can run; some virtual machines boot without it, and the loader then fails to
+# start with "exec format error" (126). Any other failure is left to the run to report.
 windows_can_run_x86() {
-  /usr/lib/wine/wine --version >/dev/null 2>&1
+  local rc=0
+  /usr/lib/wine/wine --version >/dev/null 2>&1 || rc=$?
+  [ "$rc" != 126 ]
 }
 
 windows_build() {
