@@ -464,6 +464,10 @@ struct TempLineReader {
     if (variant < 0 || a < 6) return false;
     if (g.w_DimFl && variant == Format::kDimTextVariant) {
       TJwwEntDim& d = g.AppendEnt(kEntDim, g.EntDim, g.EntDimN);
+      // The "z" lines of a dimension come before its "msg" or its line, which takes them;
+      // the dimension carries them too, as one added by A_Dim does, so that sending it
+      // again sends them.
+      d.att.Attr |= g.EntSunLine.att.Attr;
       d.lin.att = g.EntSunLine.att;
       d.lin.CrvNo = 0;
       d.lin.x1 = g.EntSunLine.x1;

@@ -688,6 +688,10 @@ TEST_F(ReaderTest, StatesClearedAfterEntities) {
   EXPECT_TRUE(w.w_DimFl());
   EXPECT_EQ(w.w_Attr(), 0);
   EXPECT_EQ(g.EntSunLine.att.Attr, 1);
+  Feed({u"z4", u"cs 0 1 10 0 \"a"});  // the dimension has its line's bits and its own
+  ASSERT_EQ(g.EntDimN, 1);
+  EXPECT_EQ(g.EntDim[0].att.Attr, 1 | 8);
+  EXPECT_EQ(g.EntDim[0].lin.att.Attr, 1);
   Feed({u"BL 0 0 b"});
   EXPECT_FALSE(w.w_DimFl());
   Feed({u"pl", u"BL 0 0 c"});

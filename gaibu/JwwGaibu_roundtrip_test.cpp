@@ -6,9 +6,7 @@
 // - attribute bits as the "z" lines send them: bit 8 beside bit 16 is not sent;
 // - not the indicated-point numbers ("hhp" is never sent) and not block insertions, which
 //   cannot be sent;
-// - a dimension sends its own attribute bits (not its line part's) before "msg", where the
-//   reader gives them to the line part: the original's own bits are compared with the bits
-//   of the answer's line part;
+// - a dimension's attribute bits, read onto its line part or itself, must all come back;
 // - S_EntAll sends polyline lines as single lines; S_EntAllp sends everything else first,
 //   then the polylines by ascending number, which the reader numbers 1, 2, ... again.
 // The drawings hold no degenerate geometry, which the entity commands drop by design.
@@ -71,8 +69,7 @@ std::string SolidColour(const TJwwEntAttr& a, int color) {
 }
 
 // What the exchange file carries of one entity; crv is the polyline number to show.
-// answer: g was read from an answer, where a dimension's bits sit on its line part.
-std::string Describe(const TJGdata& g, const TJwwEntNo& n, int crv, bool answer) {
+std::string Describe(const TJGdata& g, const TJwwEntNo& n, int crv) {
   const auto i = static_cast<std::size_t>(n.no);
   switch (n.yn) {
     case kEntLine: {
@@ -106,7 +103,7 @@ std::string Describe(const TJGdata& g, const TJwwEntNo& n, int crv, bool answer)
       TJwwEntAttr a = e.lin.att;
       a.LGrp = e.att.LGrp;
       a.Lay = e.att.Lay;
-      a.Attr = answer ? e.lin.att.Attr : e.att.Attr;
+      a.Attr = e.att.Attr | e.lin.att.Attr;  // the file's bits, on whichever part they were read
       return "dim " + Att(a, true, true) + Nums({e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2}) +
              " text c" + std::to_string(e.txt.att.Col) + Text(e.txt);
     }
@@ -155,7 +152,7 @@ std::vector<std::string> Actual(const TJGdata& g) {
   std::vector<std::string> out;
   for (int p = 0; p < g.EntN; ++p) {
     const TJwwEntNo& n = g.EntNo[static_cast<std::size_t>(p)];
-    out.push_back(Describe(g, n, CrvOf(g, n), true));
+    out.push_back(Describe(g, n, CrvOf(g, n)));
   }
   return out;
 }
@@ -170,12 +167,12 @@ std::vector<std::string> Expected(const TJGdata& g, bool polylines) {
     if (polylines && CrvOf(g, n) > 0)
       held[CrvOf(g, n)].push_back(p);
     else
-      out.push_back(Describe(g, n, 0, false));
+      out.push_back(Describe(g, n, 0));
   }
   int rank = 0;
   for (const auto& [crv, positions] : held) {
     ++rank;
-    for (int p : positions) out.push_back(Describe(g, g.EntNo[static_cast<std::size_t>(p)], rank, false));
+    for (int p : positions) out.push_back(Describe(g, g.EntNo[static_cast<std::size_t>(p)], rank));
   }
   return out;
 }

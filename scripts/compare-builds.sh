@@ -61,6 +61,8 @@ settings=(
   "select ComboBox1 10 settext Edit1 140 click RadioButton1"
 )
 
+differs() { [ -f "$2" ] && ! cmp -s "$1" "$2"; }
+
 # run_one EXE DRIVE FOLDER EXAMPLE SETTING: the program's answer on EXAMPLE in FOLDER.
 run_one() {
   local exe=$1 drive=$2 dir=$3 example=$4 setting=$5
@@ -82,12 +84,13 @@ echo "compare-builds: examples"
 for example in examples/*.txt; do
   for k in "${!settings[@]}"; do
     name=$(basename "$example" .txt)-$k
-    run_one "$EXE86" "$DRIVE86" "$WORK/x86/$name" "$ROOT/$example" "${settings[$k]}" ||
-      echo "  note: x86 run on $name ended with an error (see its answer comparison)"
-    run_one "$EXE64" "$DRIVE64" "$WORK/x64/$name" "$ROOT/$example" "${settings[$k]}" ||
-      echo "  note: x64 run on $name ended with an error (see its answer comparison)"
+    check "$name: the x86 run ended well" \
+      run_one "$EXE86" "$DRIVE86" "$WORK/x86/$name" "$ROOT/$example" "${settings[$k]}"
+    check "$name: the x64 run ended well" \
+      run_one "$EXE64" "$DRIVE64" "$WORK/x64/$name" "$ROOT/$example" "${settings[$k]}"
+    # Both files kept as copied would compare equal too.
     check "$name: the answer was written" \
-      test -f "$WORK/x86/$name/t572.dat" -a -f "$WORK/x64/$name/t572.dat"
+      differs "$ROOT/$example" "$WORK/x86/$name/JWC_TEMP.TXT"
     check "$name: same answer bytes" cmp "$WORK/x86/$name/JWC_TEMP.TXT" "$WORK/x64/$name/JWC_TEMP.TXT"
     check "$name: same settings file" cmp "$WORK/x86/$name/t572.dat" "$WORK/x64/$name/t572.dat"
   done

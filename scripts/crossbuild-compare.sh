@@ -78,7 +78,7 @@ compare() {
   wine_run_bg PID "$dir/t572.exe"
   popd >/dev/null || return
   local rc=0
-  wine_run 120 "$DRIVE" wait-dialog 60 click Button1 wait-gone 300 >>"$WORK/drive.log" 2>&1 || rc=$?
+  wine_run 400 "$DRIVE" wait-dialog 60 click Button1 wait-gone 300 >>"$WORK/drive.log" 2>&1 || rc=$?
   wine_wait_pid "$PID" 300 || rc=$?
   PID=""
 

@@ -481,6 +481,8 @@ bool Remove(const sys::Path& path) {
 // pauses, about two seconds of them in all. Any other error ends it at once. The pauses
 // are counted rather than a clock read: a clock would pull the runtime's time zone code
 // into the Windows program for nothing.
+std::atomic<unsigned long> g_pausedMs{0};  // all pauses so far, for the tests
+
 bool ReplaceWhenFree(const sys::Path& from, const sys::Path& to) {
   constexpr unsigned kPatienceMs = 2000;
   constexpr unsigned kLongestPauseMs = 100;
@@ -490,6 +492,7 @@ bool ReplaceWhenFree(const sys::Path& from, const sys::Path& to) {
     if (r != sys::Result::Busy) return r == sys::Result::Ok;
     if (waitedMs >= kPatienceMs) return false;
     sys::Pause(pauseMs);
+    g_pausedMs.fetch_add(pauseMs, std::memory_order_relaxed);
     waitedMs += pauseMs;
     pauseMs = std::min(2 * pauseMs, kLongestPauseMs);
   }
@@ -542,6 +545,10 @@ void SetReadFault(int after) {
 
 void SetTextBlockBytes(size_t bytes) {
   g_textBlockBytes.store(bytes == 0 ? kTextBlockBytes : bytes);
+}
+
+unsigned long PausedMilliseconds() {
+  return g_pausedMs.load(std::memory_order_relaxed);
 }
 
 void SetWriteFault(WriteFault fault, int times) {

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -678,14 +677,14 @@ TEST_F(PlatformFiles, ReplaceWaitsForAFileHeldOpenForAMoment) {
 // Held for good: the write gives up after about two seconds, as any failed write does.
 TEST_F(PlatformFiles, ReplaceGivesUpOnAFileHeldForGood) {
   Put("t572.dat", "50\r\n");
-  const auto start = std::chrono::steady_clock::now();
+  const unsigned long before = Platform::Testing::PausedMilliseconds();
   {
     ScopedWriteFault fault(WriteFault::RenameLocked);
     EXPECT_FALSE(Platform::WriteTextFileAtomic(Path("t572.dat"), {u"60"}, 1, true));
   }
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::seconds(2));
-  EXPECT_LT(waited, std::chrono::seconds(10));
+  const unsigned long paused = Platform::Testing::PausedMilliseconds() - before;
+  EXPECT_GE(paused, 2000u);
+  EXPECT_LE(paused, 2100u);  // one more try after two seconds, not a wait without end
   EXPECT_EQ(Get("t572.dat"), "50\r\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"t572.dat"});
 }

@@ -60,6 +60,9 @@ class ScopedTextBlockBytes {
   ScopedTextBlockBytes& operator=(const ScopedTextBlockBytes&) = delete;
 };
 
+// The milliseconds a replace has paused so far, waiting for a target held open, in all.
+unsigned long PausedMilliseconds();
+
 // Arms one kind of fault for the next `times` calls of its step (kEveryTime: until it is
 // set again); None disarms every kind.
 void SetWriteFault(WriteFault fault, int times = kEveryTime);

@@ -294,6 +294,9 @@ std::string HostExchange(std::string_view full, const BatFile& bat, std::vector<
   out += "hq\r\n";
   int group = 0, currentGroup = -1, leftOut = 0;
   std::set<int> pointsGiven;
+  // The lines that belong to the next entity (its marks, the "msg" of a dimension, the "pl"
+  // of a polyline) go or stay with it.
+  std::string withNext;
   std::vector<std::string> dropped;
   auto drop = [&](std::string_view why) {
     if (std::find(dropped.begin(), dropped.end(), why) == dropped.end())
@@ -304,6 +307,7 @@ std::string HostExchange(std::string_view full, const BatFile& bat, std::vector<
     if (t.empty()) continue;
     const std::string_view t0 = t[0];
     std::string keep(line);
+    const bool attr = t0 == "z1" || t0 == "z2" || t0 == "z3" || t0 == "z4" || t0 == "z5";
     if (t0 == "hq") continue;
     if (t0.find("file=") != std::string_view::npos) {
       if (!bat.hf) { drop("\"file=\" (no #hf)"); continue; }
@@ -324,7 +328,7 @@ std::string HostExchange(std::string_view full, const BatFile& bat, std::vector<
       }
     } else if (StartsWith(t0, "lw")) {
       if (!bat.zw) { drop("widths \"lw\" (no #zw)"); continue; }
-    } else if (t0 == "z1" || t0 == "z2" || t0 == "z3" || t0 == "z4" || t0 == "z5") {
+    } else if (attr) {
       if (!bat.zz) { drop("attributes \"z1\" … \"z5\" (no #zz)"); continue; }
     } else if (StartsWith(t0, "cc")) {
       if (!bat.zc) { drop("text base points \"cc\" (no #zc)"); continue; }
@@ -337,11 +341,19 @@ std::string HostExchange(std::string_view full, const BatFile& bat, std::vector<
     } else if (IsEntityKeyword(t0, t.size()) && !bat.allGroups && currentGroup >= 0 &&
                group != currentGroup) {
       ++leftOut;
+      withNext.clear();
       continue;
     }
+    keep += "\r\n";
+    if (attr || t0 == "msg" || t0 == "pl" || StartsWith(t0, "hhp")) {
+      withNext += keep;
+      continue;
+    }
+    out += withNext;
+    withNext.clear();
     out += keep;
-    out += "\r\n";
   }
+  out += withNext;
   for (const auto& d : dropped) notes.push_back("left out " + d);
   if (leftOut > 0)
     notes.push_back("left out " + std::to_string(leftOut) +

@@ -355,6 +355,22 @@ TEST(HostExchange, WritesOnlyWhatTheDirectivesAskFor) {
   }
 }
 
+// An entity of another layer group is left out with the lines that belong to it: its
+// "z" marks, the "msg" of a dimension (whose line and text both go), the "pl" of a
+// polyline. Left behind, they would attach to the next entity that is written.
+TEST(HostExchange, AnEntityLeftOutTakesItsOwnLinesAlong) {
+  const std::string full =
+      Crlf({"lg0", "ci 0 0 5", "lg1", "z1", "msg", "0 0 3 4", "cs 0 1 10 0 \"5", "pl",
+            "1 1 2 2", "2 2 3 3", "#", "lg0", "z2", "msg", "1 1 5 5", "cs 0 1 10 0 \"6"});
+  std::vector<std::string> notes;
+  std::string error;
+  const std::string out = jwhost::HostExchange(
+      full, jwhost::ReadBat("REM #jww\r\nREM #cd\r\nREM #zz\r\nREM #e\r\n"), notes, error);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(out, "hq\r\n" + Crlf({"lg0", "ci 0 0 5", "lg1", "#", "lg0", "z2", "msg", "1 1 5 5",
+                                   "cs 0 1 10 0 \"6"}));
+}
+
 TEST(HostExchange, PaperUnitsOnlyWhenBothSidesAgree) {
   const std::string paper = Crlf({"bz", "lg0", "ci 0 0 5"});
   const struct {
