@@ -534,9 +534,10 @@ const double kS24 = std::sqrt(24.0);
 const double kC = std::cos(1 + std::numbers::pi), kSn = std::sin(1 + std::numbers::pi);
 const std::string kScale50 = "hs 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50 50";
 
-std::vector<std::string> NinetyNinePointsThen(std::vector<std::string> tail) {
+// n point entities (positions 0 to n-1), then the tail.
+std::vector<std::string> PointsThen(int n, std::vector<std::string> tail) {
   std::vector<std::string> h;
-  for (int k = 0; k < 99; ++k) h.push_back("pt 0 0");
+  for (int k = 0; k < n; ++k) h.push_back("pt 0 0");
   h.insert(h.end(), tail.begin(), tail.end());
   return h;
 }
@@ -604,10 +605,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "4",
                 {{std::sqrt(21.0), 2, 20, 2}, {std::sqrt(21.0), -2, 20, -2}}},
         RunCase{"EntryBeyondTheIndicatedPointsIsNotJoined",
-                NinetyNinePointsThen({"ci 20 0 5", "pt 1 1", "ci 40 0 5"}),
+                PointsThen(99, {"ci 20 0 5", "pt 1 1", "ci 40 0 5"}),
                 false,
                 "10",
-                {{0, 0, 15, 0}}}),
+                {{0, 0, 15, 0}}},
+        // The 100th entry (position 99) still has an indicated point; the 101st has none.
+        RunCase{"HundredthEntryJoinsTheHundredFirstDoesNot",
+                PointsThen(98, {"hp99 -10 0", "ci 20 0 5", "pt 1 1", "pt 2 2", "ci 40 0 5"}),
+                false,
+                "10",
+                {{0, 0, 15, 0}, {15, 0, -10, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DialogTest, PaperUnitsAnswerBeginsWithBz) {

@@ -3,7 +3,7 @@
 REM #jww
 REM #cd
 REM #h1
-REM #hc 線で結ぶ円・円弧を、結ぶ順に選択して下さい
+REM #hc 何もない所で範囲を指示し、結ぶ順に円・円弧をクリック→［選択確定］
 REM #zw
 REM #e
 "%~dp0t572.exe"
