@@ -344,7 +344,7 @@ TEST(HostExchange, WritesOnlyWhatTheDirectivesAskFor) {
       {"#zc", head + Crlf({"lg0", "ly2", "lc2", "lt1", "cc3", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
   };
   for (const auto& c : cases) {
-    std::string bat = "REM #jww\r\nREM #cd\r\n";
+    std::string bat = "REM #jww\r\nREM #cd\r\nREM #h1\r\n";
     if (*c.directives) bat += std::string("REM ") + c.directives + "\r\n";
     bat += "REM #e\r\n";
     std::vector<std::string> notes;
@@ -365,7 +365,7 @@ TEST(HostExchange, AnEntityLeftOutTakesItsOwnLinesAlong) {
   std::vector<std::string> notes;
   std::string error;
   const std::string out = jwhost::HostExchange(
-      full, jwhost::ReadBat("REM #jww\r\nREM #cd\r\nREM #zz\r\nREM #e\r\n"), notes, error);
+      full, jwhost::ReadBat("REM #jww\r\nREM #cd\r\nREM #h1\r\nREM #zz\r\nREM #e\r\n"), notes, error);
   EXPECT_EQ(error, "");
   EXPECT_EQ(out, "hq\r\n" + Crlf({"lg0", "ci 0 0 5", "lg1", "#", "lg0", "z2", "msg", "1 1 5 5",
                                    "cs 0 1 10 0 \"6"}));
