@@ -432,8 +432,8 @@ std::set<int> PointsIn(std::string_view full) {
 std::vector<std::string> NotModelled(const BatFile& bat, const std::set<int>& pointsGiven) {
   std::vector<std::string> out = bat.notModelled;
   if (bat.selection < 0)
-    out.push_back("not modelled: no #h… (no selection directive): the documentation does not "
-                  "say what the host passes without one");
+    out.push_back("not modelled: #h… is missing: without a selection directive the "
+                  "documentation does not say what the host passes");
   for (const int n : bat.points) {
     if (pointsGiven.count(n)) continue;
     const auto by = bat.pointAskedBy.find(n);

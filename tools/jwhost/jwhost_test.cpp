@@ -481,3 +481,149 @@ TEST_F(RunThroughBatTest, WidthReachesTheDrawingOnlyThroughZw) {
 }  // namespace batfile
 
 }  // namespace
+
+namespace directives {
+
+using batfile::Crlf;
+
+std::multiset<std::string> LineSet(const std::string& text) {
+  std::multiset<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.insert(line);
+  }
+  return out;
+}
+
+std::vector<std::string> Minus(const std::multiset<std::string>& a, const std::multiset<std::string>& b) {
+  std::vector<std::string> out;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
+}
+
+// Every section the host can write: the current layer group is 0, one circle lies in 1,
+// the first circle is tied to indicated point 1.
+const std::string kFull = Crlf({"file=C:\\jww\\\x95\x5C.jww", "hk 0",
+                                "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "hzs 420 297", "lg0 2",
+                                "lgn\x95\xC7", "ly2 2", "lyn\x83\x5C\x83\x74\x83\x67", "lc2",
+                                "lt1", "lw25", "z1", "cc3", "hhp1", "ci 0 0 5", "lg1",
+                                "ci 9 9 9", "lg0", "ci 20 0 5"});
+
+// One case per directive (or family member): the verdict (0 played, 4 misread, 5 not
+// modelled, -1 the full file refused), what it adds to and removes from the file the host
+// writes for "#jww #cd #h1 #e" alone, and whether the answer's width comes back.
+TEST(DirectiveTable, EveryDirectiveItsVerdictAndItsEffect) {
+  const jwhost::Points none, p1 = {{1, {10, 20}}}, p3 = {{1, {10, 20}}, {2, {-1.5, 0}}, {3, {1e-7, 3}}},
+                             p2 = {{1, {10, 20}}, {2, {-1.5, 0}}};
+  const struct {
+    std::vector<std::string_view> lines;  // directive lines besides #jww #cd #h1 #e
+    jwhost::Points points;
+    int status;
+    std::vector<std::string> added, removed;
+    bool widthsBack = false;
+    bool noH1 = false, noJww = false;
+  } cases[] = {
+      {{}, none, 0, {}, {}},
+      {{}, none, 4, {}, {}, false, false, true},                  // no #jww: misread
+      {{"REM #jw"}, none, 5, {}, {}},
+      {{}, none, 5, {}, {"ci 0 0 5", "ci 20 0 5"}, false, true},  // no selection directive
+      {{"REM #h0"}, none, 5, {}, {}},
+      {{"REM #h2"}, none, 5, {}, {}},
+      {{"REM #h3"}, none, 5, {}, {}},
+      {{"REM #h4"}, none, 5, {}, {}},
+      {{"REM #hp"}, none, 5, {}, {}},
+      {{"REM #hp"}, p1, 5, {}, {}},  // the reference point has no documented line
+      {{"REM #hc \x94\x5C\x97\xCD"}, none, 0, {}, {}},  // the message while selecting
+      {{"REM #g0"}, none, 0, {}, {}},
+      {{"REM #g1"}, none, 0, {"ci 9 9 9"}, {}},
+      {{"REM #zw"}, none, 0, {"lw25"}, {}, true},
+      {{"REM #bz"}, none, -1, {}, {}},  // the full file is in drawing units
+      {{"REM #zs"}, none, 0, {"hzs 420 297"}, {}},
+      {{"REM #gn"}, none, 0, {"lg0 2", "lgn\x95\xC7", "ly2 2", "lyn\x83\x5C\x83\x74\x83\x67"}, {"lg0", "ly2"}},
+      {{"REM #zz"}, none, 0, {"z1"}, {}},
+      {{"REM #zc"}, none, 0, {"cc3"}, {}},
+      {{"REM #hf"}, none, 0, {"file=C:\\jww\\\x95\x5C.jww"}, {}},
+      {{"REM #1"}, p1, 0, {"hhp1", "hp1 10 20"}, {}},
+      {{"REM #1"}, none, 5, {}, {}},
+      {{"REM #3#"}, p3, 0, {"hhp1", "hp1 10 20", "hp2 -1.5 0", "hp3 1E-7 3"}, {}},
+      {{"REM #3#"}, p2, 5, {}, {}},
+      {{"REM #0"}, none, 5, {}, {}},
+      {{"REM #2-"}, p2, 5, {}, {}},
+      {{"REM #1ln"}, p1, 5, {}, {}},
+      {{"REM #1ci"}, p1, 5, {}, {}},
+      {{"REM #2ch"}, p2, 5, {}, {}},
+      {{"REM #ht1"}, none, 5, {}, {}},
+      {{"REM #ht4"}, none, 5, {}, {}},
+      {{"REM #hr"}, none, 5, {}, {}},
+      {{"REM #h/"}, none, 5, {}, {}},
+      {{"REM #c"}, none, 5, {}, {}},
+      {{"REM #f"}, none, 5, {}, {}},
+      {{"REM #hm"}, none, 5, {}, {}},
+      {{"REM #:1 menu"}, none, 5, {}, {}},
+      {{"REM #zq"}, none, 4, {}, {}},  // no directive the host knows
+  };
+  std::vector<std::string> base;
+  const auto batOf = [](const auto& c) {
+    std::string bat = c.noJww ? "" : "REM #jww\r\n";
+    bat += "REM #cd\r\n";
+    if (!c.noH1) bat += "REM #h1\r\n";
+    for (const auto l : c.lines) (bat += l) += "\r\n";
+    return bat + "REM #e\r\n";
+  };
+  std::set<const jwhost::DirectiveFamily*> covered;
+  std::multiset<std::string> baseLines;
+  {
+    std::vector<std::string> notes;
+    std::string error;
+    baseLines = LineSet(jwhost::HostExchange(kFull, jwhost::ReadBat(batOf(cases[0])), notes, error));
+  }
+  EXPECT_EQ(baseLines, LineSet(Crlf({"hq", "hk 0", "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "lg0",
+                                     "ly2", "lc2", "lt1", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})));
+  for (const auto& c : cases) {
+    const std::string text = batOf(c);
+    const jwhost::BatFile bat = jwhost::ReadBat(text);
+    for (const auto& d : bat.directives)
+      for (const auto& row : jwhost::DirectiveTable())
+        if (row.matches(d)) {
+          covered.insert(&row);
+          break;
+        }
+    std::set<int> given = jwhost::PointsIn(kFull);
+    for (const auto& [n, p] : c.points) given.insert(n);
+    const auto notModelled = jwhost::NotModelled(bat, given);
+    std::vector<std::string> notes;
+    std::string error;
+    const std::string written = jwhost::HostExchange(kFull, bat, c.points, notes, error);
+    if (c.status < 0) {
+      EXPECT_NE(error, "") << text;
+      continue;
+    }
+    EXPECT_EQ(jwhost::BatStatus(bat, notModelled), c.status) << text;
+    // A directive not modelled is named, and said to be so.
+    if (c.status == 5) {
+      std::string named = "#h";
+      if (!c.lines.empty()) {
+        const std::string_view l = c.lines[0].substr(4);
+        named = l.substr(0, l.find(' '));
+      }
+      EXPECT_THAT(notModelled, ::testing::Contains(::testing::StartsWith("not modelled: " + named))) << text;
+      if (c.added.empty() && c.removed.empty()) continue;  // nothing is written for it
+    }
+    EXPECT_EQ(error, "") << text;
+    const auto lines = LineSet(written);
+    EXPECT_THAT(Minus(lines, baseLines), ::testing::UnorderedElementsAreArray(c.added)) << text;
+    EXPECT_THAT(Minus(baseLines, lines), ::testing::UnorderedElementsAreArray(c.removed)) << text;
+    // What comes back of an answer's width.
+    std::vector<std::string> n2, shown, problems;
+    const std::string after =
+        jwhost::DrawingAfter(kFull, Crlf({"lg0", "lw35", "0 0 1 1"}), bat, n2, shown, problems);
+    EXPECT_EQ(LineSet(after).count("lw35"), c.widthsBack ? 1u : 0u) << text;
+    EXPECT_EQ(problems.empty(), c.widthsBack) << text;
+  }
+  // Every row of the table has its case.
+  for (const auto& row : jwhost::DirectiveTable())
+    EXPECT_TRUE(covered.count(&row)) << "no case for " << row.family;
+}
+
+}  // namespace directives
