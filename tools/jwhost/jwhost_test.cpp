@@ -6,7 +6,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -627,3 +631,144 @@ TEST(DirectiveTable, EveryDirectiveItsVerdictAndItsEffect) {
 }
 
 }  // namespace directives
+
+namespace answer {
+
+using batfile::Crlf;
+
+// The exchange text read as the host's stand-in reads a file.
+std::unique_ptr<JwwGaibu::TJGdata> Read(const std::string& text) {
+  const fs::path p = fs::temp_directory_path() / ("jwhost_answer_" + std::to_string(std::random_device{}()) + ".txt");
+  std::ofstream(p, std::ios::binary) << text;
+  auto g = std::make_unique<JwwGaibu::TJGdata>();
+  EXPECT_TRUE(g->OpenTempFile(Platform::Utf8ToUtf16(p.string())));
+  fs::remove(p);
+  return g;
+}
+
+// Group 0 is current (layer 1, colour 2, line type 1, width 25); group 1 holds one circle
+// drawn after other attributes, so that the answer must start from the host's own.
+const std::string kFull = Crlf({"hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "lg0", "ly1", "lc2", "lt1",
+                                "lw25", "ci 0 0 5", "pl", "0 0 1 0", "1 0 1 1", "#", "lg1",
+                                "ly3", "lc5", "lt2", "lw50", "ci 9 9 9"});
+const std::string kBat = "REM #jww\r\nREM #cd\r\nREM #h1\r\nREM #e\r\n";
+
+struct After {
+  std::string text;
+  std::vector<std::string> notes, shown, problems;
+};
+After Host(const std::string& answer, const std::string& bat = kBat) {
+  After a;
+  a.text = jwhost::DrawingAfter(kFull, answer, jwhost::ReadBat(bat), a.notes, a.shown, a.problems);
+  return a;
+}
+
+TEST(DrawingAfter, HdErasesTheSelectionAndTheAnswerTakesTheHostsAttributes) {
+  const struct {
+    const char* what;
+    std::string answer;
+    std::string bat;
+    int circles, lines;   // in the drawing after
+    bool groupOneKept;    // the circle of the group that was not selected
+    const char* shown;    // nullptr: nothing shown
+  } cases[] = {
+      {"untouched", Crlf({"hq", "ci 1 1 1"}), kBat, 2, 2, true, nullptr},
+      {"hd", Crlf({"hd", "ci 1 1 1"}), kBat, 2, 0, true, nullptr},
+      {"hd later in the answer", Crlf({"ci 1 1 1", "hd"}), kBat, 2, 0, true, nullptr},
+      {"no hd: the selection stays", Crlf({"ci 1 1 1"}), kBat, 3, 2, true, nullptr},
+      {"hd with #g1 erases every group", Crlf({"hd", "ci 1 1 1"}),
+       "REM #jww\r\nREM #cd\r\nREM #h1\r\nREM #g1\r\nREM #e\r\n", 1, 0, false, nullptr},
+      {"he: nothing done", Crlf({"hd", "ci 1 1 1", "he no circles", "he second"}), kBat, 2, 2,
+       true, "error: no circles"},
+      {"h#: the last is shown", Crlf({"h#first", "ci 1 1 1", "h# last one"}), kBat, 3, 2, true,
+       "message: last one"},
+  };
+  for (const auto& c : cases) {
+    const After a = Host(c.answer, c.bat);
+    EXPECT_THAT(a.problems, ::testing::IsEmpty()) << c.what;
+    const auto g = Read(a.text);
+    EXPECT_EQ(g->EntCircN, c.circles) << c.what;
+    EXPECT_EQ(g->EntLineN, c.lines) << c.what;
+    bool groupOne = false, answered = false;
+    for (int i = 0; i < g->EntCircN; ++i) {
+      const auto& ci = g->EntCirc[i];
+      if (ci.cx == 9) {
+        groupOne = true;
+        EXPECT_EQ(ci.att.LGrp, 1) << c.what;
+        EXPECT_EQ(ci.att.Col, 5) << c.what;
+      }
+      if (ci.cx == 1) {
+        answered = true;
+        // The host's current attributes, not those the full file ended with.
+        EXPECT_EQ(ci.att.LGrp, 0) << c.what;
+        EXPECT_EQ(ci.att.Lay, 1) << c.what;
+        EXPECT_EQ(ci.att.Col, 2) << c.what;
+        EXPECT_EQ(ci.att.Ltp, 1) << c.what;
+        EXPECT_EQ(ci.att.Wid, 25) << c.what;
+      }
+    }
+    EXPECT_EQ(groupOne, c.groupOneKept) << c.what;
+    // The answer's circle is drawn unless the answer is untouched or an error.
+    EXPECT_EQ(answered, c.answer.rfind("hq", 0) != 0 && c.answer.find("he ") == std::string::npos)
+        << c.what;
+    if (c.shown == nullptr) {
+      EXPECT_THAT(a.shown, ::testing::IsEmpty()) << c.what;
+    } else {
+      EXPECT_THAT(a.shown, ::testing::ElementsAre(::testing::AllOf(
+                               ::testing::StartsWith(c.shown), ::testing::HasSubstr("[reported"))))
+          << c.what;
+    }
+  }
+  // The full file itself stays when nothing is drawn.
+  EXPECT_EQ(Host(Crlf({"hq"})).text, kFull);
+  EXPECT_EQ(Host(Crlf({"he x", "ci 1 1 1"})).text, kFull);
+  // Erasing is marked as a reported rule.
+  EXPECT_THAT(Host(Crlf({"hd"})).notes, ::testing::Contains(::testing::AllOf(
+                                           ::testing::HasSubstr("\"hd\""), ::testing::HasSubstr("[reported]"))));
+}
+
+TEST(DrawingAfter, AnHsharpInsideAPolylineCutsIt) {
+  const After a = Host(Crlf({"hd", "pl", "0 0 1 0", "1 0 1 1", "h#cut", "1 1 2 1", "2 1 2 2", "#"}));
+  const auto g = Read(a.text);
+  ASSERT_EQ(g->EntLineN, 4);
+  EXPECT_NE(g->EntLine[0].CrvNo, 0);
+  EXPECT_EQ(g->EntLine[1].CrvNo, g->EntLine[0].CrvNo);
+  EXPECT_EQ(g->EntLine[2].CrvNo, 0);
+  EXPECT_EQ(g->EntLine[3].CrvNo, 0);
+  EXPECT_THAT(a.notes, ::testing::Contains(::testing::HasSubstr("ends the polyline there [reported]")));
+  EXPECT_THAT(a.shown, ::testing::ElementsAre(::testing::StartsWith("message: cut")));
+}
+
+TEST(DrawingAfter, ReportsWhatTheHostWouldMisreadOrLose) {
+  const struct {
+    std::string answer;
+    const char* problem;
+  } cases[] = {
+      {Crlf({"lw35", "ci 1 1 1"}), "ignores \"lw35\""},
+      {Crlf({"bz", "ci 1 1 1"}), "the answer sends \"bz\""},
+      {"\xEF\xBB\xBF" + Crlf({"ci 1 1 1"}), "the answer is in UTF-8"},
+  };
+  for (const auto& c : cases)
+    EXPECT_THAT(Host(c.answer).problems, ::testing::ElementsAre(::testing::HasSubstr(c.problem))) << c.answer;
+}
+
+TEST(RenderSvg, WhatHdErasesIsDrawnGreyAndDashedBesideTheAnswer) {
+  JwwGaibu::TJGdata passed, drawn;
+  passed.A_Circle(0, 0, 5);
+  passed.A_Line(0, 0, 10, 0);
+  drawn.A_Col(6, 0);
+  drawn.A_Circle(0, 0, 5);
+  jwhost::RenderOptions o;
+  o.passedErased = true;
+  o.shown = {"message shown: done [reported]"};
+  const std::string svg = jwhost::RenderSvg(passed, &drawn, o);
+  EXPECT_EQ(svg.find("<g id=\"passed\">"), std::string::npos);
+  const auto lines = Paths(svg, "erased", "line");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(svg.find("stroke=\"#a8a8a8\" stroke-width=\"1.00\" stroke-dasharray=\"5 4\""), std::string::npos);
+  EXPECT_EQ(Paths(svg, "answer", "circle").size(), 1u);
+  EXPECT_NE(svg.find("erased by &quot;hd&quot; [reported]: 1 circle, 1 line"), std::string::npos);
+  EXPECT_NE(svg.find("message shown: done [reported]"), std::string::npos);
+}
+
+}  // namespace answer
