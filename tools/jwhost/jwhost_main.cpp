@@ -267,7 +267,7 @@ bool ReadExchange(const std::string& path, JwwGaibu::TJGdata& g) {
 // JWC_TEMP.TXT from the full exchange file.
 bool HostWrites(const std::string& batPath, const std::string& fullPath,
                 const jwhost::Points& points, jwhost::BatFile& bat, std::string& full,
-                std::string& host, int& status) {
+                std::string& host, int& status, bool quiet = false) {
   if (!ReadBatFile(batPath, bat) || !ReadFileBytes(fullPath, full)) {
     status = kFailed;
     return false;
@@ -283,7 +283,8 @@ bool HostWrites(const std::string& batPath, const std::string& fullPath,
     status = kFailed;
     return false;
   }
-  for (const auto& n : notes) std::cerr << "jwhost: host: " << n << "\n";
+  if (!quiet)
+    for (const auto& n : notes) std::cerr << "jwhost: host: " << n << "\n";
   return true;
 }
 
@@ -332,7 +333,8 @@ int HostHalf(const std::vector<std::string>& args, bool before) {
   int status = 0;
   jwhost::BatFile bat;
   std::string full, host;
-  if (!HostWrites(*batPath, files[0], fa.points, bat, full, host, status)) return status;
+  // host-read says only what the host does with the answer.
+  if (!HostWrites(*batPath, files[0], fa.points, bat, full, host, status, !before)) return status;
   if (before) return WriteBytes(out, host) ? status : kFailed;
   std::string reply;
   if (!ReadFileBytes(files[1], reply)) return kFailed;
