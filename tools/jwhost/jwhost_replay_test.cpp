@@ -409,4 +409,52 @@ TEST_F(Replay, T572AddsItsLinesAndKeepsTheDrawing) {
   }
 }
 
+
+// The command line: what is not modelled is named on stderr with status 5, and nothing is
+// written; points given on the command line are written as the host writes them.
+TEST_F(Replay, CommandLineNamesWhatIsNotModelledAndTakesPoints) {
+  const std::string head = "@REM try\r\nREM #jww\r\nREM #cd\r\nREM #h1\r\n";
+  const fs::path full = dir / "full.txt", out = dir / "out.txt", err = dir / "err.txt";
+  WriteAll(full, "lg0\r\nly0\r\nci 0 0 5\r\nci 20 0 5\r\n");
+  const struct {
+    const char* what;
+    std::string bat;
+    std::string command;  // "check" or "host-write", with its options
+    int status;
+    const char* named;    // on stderr; nullptr for nothing
+  } cases[] = {
+      {"#hp, no points", head + "REM #hp\r\nREM #e\r\n", "check", 5, "not modelled: #hp (line 5)"},
+      {"#hp, a point given", head + "REM #hp\r\nREM #e\r\n", "check --point 1,2", 5, "not modelled: #hp"},
+      {"#hp in host-write", head + "REM #hp\r\nREM #e\r\n", "host-write", 5, "not modelled: #hp"},
+      {"#h3", "REM #jww\r\nREM #cd\r\nREM #h3\r\nREM #e\r\n", "check", 5, "not modelled: #h3"},
+      {"#2 not given", head + "REM #2 the end\r\nREM #e\r\n", "check --point 1,1", 5,
+       "not modelled: #2 (line 5): indicated point 2"},
+      {"#2 given", head + "REM #2\r\nREM #e\r\n", "check --point 1,1 --point 3,4", 0, nullptr},
+      {"misread beats not modelled", head + "REM #hp\r\nREM       #zw\r\nREM #e\r\n", "check", 4,
+       "not modelled: #hp"},
+      {"--point and --points", head + "REM #e\r\n", "check --point 1,1 --points " + Q(full), 2,
+       "do not go together"},
+  };
+  for (const auto& c : cases) {
+    WriteAll(dir / "t.bat", c.bat);
+    fs::remove(out);
+    const bool write = c.command.rfind("host-write", 0) == 0;
+    const std::string cmd = std::string(JWHOST_EXE) + " " + c.command + " " +
+                            (write ? "--bat " + Q(dir / "t.bat") + " " + Q(full) + " -o " + Q(out)
+                                   : Q(dir / "t.bat")) +
+                            " >/dev/null 2>" + Q(err);
+    EXPECT_EQ(Sh(cmd), c.status) << c.what;
+    if (c.named != nullptr) EXPECT_THAT(ReadAll(err), ::testing::HasSubstr(c.named)) << c.what;
+    if (write) EXPECT_FALSE(fs::exists(out)) << c.what;
+  }
+
+  // Points from a file, written as the host writes them, before the entities.
+  WriteAll(dir / "t.bat", head + "REM #2#\r\nREM #e\r\n");
+  WriteAll(dir / "points.txt", "# x, y\n10.5,-2\n\n3 4e-9\n");
+  ASSERT_EQ(Sh(std::string(JWHOST_EXE) + " host-write --bat " + Q(dir / "t.bat") + " " + Q(full) +
+               " --points " + Q(dir / "points.txt") + " -o " + Q(out) + " 2>/dev/null"),
+            0);
+  EXPECT_EQ(ReadAll(out), "hq\r\nlg0\r\nly0\r\nhp1 10.5 -2\r\nhp2 3 4E-9\r\nci 0 0 5\r\nci 20 0 5\r\n");
+}
+
 }  // namespace
