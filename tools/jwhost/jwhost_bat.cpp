@@ -165,7 +165,7 @@ bool IsPick(std::string_view d) {
 const std::vector<DirectiveFamily> kTable = {
     {"#jww", [](std::string_view d) { return d == "#jww"; }, true, 0, 0,
      "required: the host writes the Windows format (fonts, free-size texts, blocks, "
-     "dimensions); without it the batch file is reported as misread",
+     "dimensions); without it the batch file counts as misread (status 4)",
      [](std::string_view, BatFile& b) { b.jww = true; }},
     {"#jw", [](std::string_view d) { return d == "#jw"; }, false, 0, 0,
      "the old DOS format: the documentation does not describe what the host writes in it",
@@ -187,8 +187,8 @@ const std::vector<DirectiveFamily> kTable = {
      "host selects and writes for them",
      [](std::string_view d, BatFile& b) { b.selection = d[2] - '0'; }},
     {"#hc", [](std::string_view d) { return d == "#hc"; }, true, 0, 0,
-     "the message shown while selecting; nothing is written for it. Reported as misread "
-     "when it is not on the line right after #h…",
+     "the message shown while selecting; nothing is written for it. It counts as misread "
+     "(status 4) when it is not on the line right after #h…",
      nullptr},
     {"#hp", [](std::string_view d) { return d == "#hp"; }, false, 0, 0,
      "a reference point of the selection: the documentation does not say how the exchange "
@@ -266,7 +266,7 @@ const std::vector<DirectiveFamily> kTable = {
      0, "menus: the documentation does not say what the host shows or passes for them",
      nullptr},
     {"#e", [](std::string_view d) { return d == "#e"; }, true, 0, 0,
-     "ends the directives; a directive after it is not read (reported as misread)",
+     "ends the directives; a directive after it is not read (status 4)",
      [](std::string_view, BatFile& b) { b.end = true; }},
 };
 

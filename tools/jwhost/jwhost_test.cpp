@@ -425,6 +425,10 @@ class RunThroughBatTest : public RunDialogTest {
   const std::string full = Crlf({"hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "lg0", "ly0", "lc1",
                                  "lt1", "lw25", "ci 0 0 5", "ci 20 0 5"});
   static std::string Shipped() { return ReadAll(T572_BAT_FILE); }
+  // The line put in before "REM #e".
+  static std::string With(std::string bat, const std::string& line) {
+    return bat.insert(bat.find("REM #e\r\n"), line + "\r\n");
+  }
   static std::string Without(std::string bat, const std::string& line) {
     const auto at = bat.find(line + "\r\n");
     if (at != std::string::npos) bat.erase(at, line.size() + 2);
@@ -453,6 +457,10 @@ TEST_F(RunThroughBatTest, WidthReachesTheDrawingOnlyThroughZw) {
       {"shipped, width 0", Shipped(), "0", 0, 0, nullptr},
       {"no #zw", Without(Shipped(), "REM #zw"), "35", 4, 25, "does not reach the drawing"},
       {"no #cd", Without(Shipped(), "REM #cd"), "35", 4, -1, "no #cd"},
+      // Nothing is run for a batch file jwhost cannot play.
+      {"#hp", With(Shipped(), "REM #hp"), "35", 5, -1, "not modelled: #hp"},
+      {"#h3", Shipped().replace(Shipped().find("REM #h1"), 7, "REM #h3"), "35", 5, -1,
+       "not modelled: #h3"},
   };
   for (const auto& c : cases) {
     fs::remove(dir / "JWC_TEMP.TXT");
