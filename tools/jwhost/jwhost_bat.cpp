@@ -490,9 +490,16 @@ bool Selected(const BatFile& bat, int group, int currentGroup) {
   return (bat.writes & kOtherGroups) || currentGroup < 0 || group == currentGroup;
 }
 
+// A line without the blanks and tabs before its first token.
+std::string_view Trimmed(std::string_view line) {
+  while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
+  return line;
+}
+
 // The rest of a control line ("h#text", "he text") after its two bytes, blanks before it
 // dropped.
 std::string ControlText(std::string_view line) {
+  line = Trimmed(line);
   std::string_view rest = line.substr(2);
   while (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
   return std::string(rest);
@@ -509,8 +516,8 @@ void ApplyAnswerLines(const std::vector<std::string_view>& lines, const BatFile&
     const auto t = Tokens(line);
     if (t.empty()) continue;
     const std::string_view t0 = t[0];
-    if (t0 == "hq" || t0 == "hd" || StartsWith(line, "he") || (t0 == "bz" && !keepBz)) continue;
-    if (StartsWith(line, "h#")) {
+    if (t0 == "hq" || t0 == "hd" || StartsWith(t0, "he") || (t0 == "bz" && !keepBz)) continue;
+    if (StartsWith(t0, "h#")) {
       if (inPolyline) {
         out += "#\r\n";
         inPolyline = false;
@@ -685,10 +692,10 @@ AnswerControl ReadAnswerControl(std::string_view answer) {
       c.erase = true;
     } else if (t[0] == "bz") {
       c.paperUnits = true;
-    } else if (StartsWith(line, "he")) {
+    } else if (StartsWith(t[0], "he")) {
       if (!c.hasError) c.error = ControlText(line);
       c.hasError = true;
-    } else if (StartsWith(line, "h#")) {
+    } else if (StartsWith(t[0], "h#")) {
       c.message = ControlText(line);
       c.hasMessage = true;
     }
