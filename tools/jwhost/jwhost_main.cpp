@@ -398,9 +398,17 @@ int Render(const std::vector<std::string>& args) {
     }
   } else {
     if (!ReadExchange(files[0], passed)) return kFailed;
-    if (files.size() == 2 && !control.untouched && !control.hasError) {
-      answer.emplace();
-      if (!ReadExchange(files[1], *answer)) return kFailed;
+    if (files.size() == 2) {
+      // The answer as the host carries it out, every command allowed: control lines
+      // ("hd", "h#", "he") are done, not drawn.
+      jwhost::BatFile any;
+      any.reads = ~0u;
+      std::vector<std::string> notes;
+      const std::string applied = jwhost::HostAnswer(reply, any, 0, false, notes);
+      if (!applied.empty()) {
+        answer.emplace();
+        if (!ReadExchangeText(applied, "answer.txt", *answer)) return kFailed;
+      }
     }
   }
   if (files.size() == 2) {
