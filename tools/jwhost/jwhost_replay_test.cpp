@@ -457,4 +457,33 @@ TEST_F(Replay, CommandLineNamesWhatIsNotModelledAndTakesPoints) {
   EXPECT_EQ(ReadAll(out), "hq\r\nlg0\r\nly0\r\nhp1 10.5 -2\r\nhp2 3 4E-9\r\nci 0 0 5\r\nci 20 0 5\r\n");
 }
 
+
+// render with an answer: what "hd" erases is drawn apart, control lines are carried out
+// rather than drawn, and what the user is shown is in the legend.
+TEST_F(Replay, RenderShowsWhatTheAnswerErasesAndSays) {
+  WriteAll(dir / "passed.txt", "ci 0 0 5\r\nci 20 0 5\r\n");
+  const struct {
+    std::string answer;
+    bool erased;
+    const char* answerCount;  // the legend's answer line; nullptr: no answer drawn
+    const char* shown;
+  } cases[] = {
+      {"hd\r\nh#a b c d\r\nci 0 0 5\r\n", true, "answer: 1 circle<", "message shown: a b c d [reported]"},
+      {"h#done\r\n1 1 2 2\r\n", false, "answer: 1 line<", "message shown: done [reported]"},
+      {"hd\r\nhe failed\r\nci 0 0 5\r\n", false, nullptr, "error shown: failed (nothing drawn) [reported]"},
+  };
+  for (const auto& c : cases) {
+    WriteAll(dir / "answer.txt", c.answer);
+    ASSERT_EQ(Sh(std::string(JWHOST_EXE) + " render " + Q(dir / "passed.txt") + " " +
+                 Q(dir / "answer.txt") + " -o " + Q(dir / "out.svg")),
+              0);
+    const std::string svg = ReadAll(dir / "out.svg");
+    EXPECT_EQ(svg.find("<g id=\"erased\">") != std::string::npos, c.erased) << c.answer;
+    EXPECT_EQ(svg.find("<g id=\"passed\">") != std::string::npos, !c.erased) << c.answer;
+    EXPECT_EQ(svg.find("<g id=\"answer\">") != std::string::npos, c.answerCount != nullptr) << c.answer;
+    if (c.answerCount != nullptr) EXPECT_THAT(svg, ::testing::HasSubstr(c.answerCount));
+    EXPECT_THAT(svg, ::testing::HasSubstr(c.shown));
+  }
+}
+
 }  // namespace
