@@ -1,7 +1,8 @@
 // recolour: a small external transform. It reads JWC_TEMP.TXT beside the executable and
 // answers with the selected entities again, moved to the host's current layer group and
-// layer and drawn in colour 6 (blue), polylines kept as polylines. The host then replaces
-// nothing by itself: the answer adds the recoloured copies.
+// layer and drawn in colour 6 (blue), polylines kept as polylines. The answer begins with
+// "hd", so that the host erases the selection before it draws the recoloured entities:
+// without it the user would keep the originals under the copies.
 #include <string>
 
 #include "gaibu/JwwGaibu.h"
@@ -23,7 +24,15 @@ int main() {
 
   JwwGaibu::TJGdata jg;
   jg.OpenTempFile(file);
+  if (jg.EntN == 0) return 0;  // nothing selected: the file still says "hq", nothing happens
   jg.S_Init();
+  if (jg.EntBlkN > 0) {
+    // A block insertion cannot be sent back, so erasing the selection would lose it: the
+    // host shows this instead and changes nothing.
+    jg.SendMem(std::u16string(u"he recolour: block insertions cannot be recoloured; nothing was changed"));
+    return jg.SaveTempFile(file) ? 0 : 1;
+  }
+  jg.SendMem(std::u16string(u"hd"));
   // Layer group and layer, line colour (also of points and solids), line type, width,
   // text colour, "cc" value, solid RGB colour; -1 keeps what the entity has.
   jg.S_EntAllp(jg.CurLGrp, jg.CurLay, kColour, -1, -1, kColour, -1, -1);

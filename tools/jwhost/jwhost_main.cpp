@@ -4,9 +4,10 @@
 //                 [--width PX]
 //   jwhost run <folder> [--bat FILE] [--input FILE] [--col N] [--ltp N] [--wid N]
 //              [--one | --two] [--dst X] [--cancel]
-//   jwhost check <batch-file>
-//   jwhost host-write --bat FILE <full-exchange-file> -o <JWC_TEMP.TXT>
-//   jwhost host-read --bat FILE <full-exchange-file> <answer-file> -o <applied-file>
+//   jwhost check <batch-file> [--point X,Y]… [--points FILE]
+//   jwhost directives
+//   jwhost host-write --bat FILE <full-exchange-file> -o <JWC_TEMP.TXT> [--point X,Y]…
+//   jwhost host-read --bat FILE <full-exchange-file> <answer-file> -o <drawing-after>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include <random>
+#include <set>
 
 #include "gaibu/JwwGaibu.h"
 #include "tools/jwhost/jwhost_bat.h"
@@ -31,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUsage = 2, kFailed = 1, kRefused = 3, kBatFault = 4;
+constexpr int kUsage = 2, kFailed = 1, kRefused = 3, kBatFault = 4, kNotModelled = 5;
 
 const char kHelp[] =
     "usage:\n"
@@ -53,17 +55,26 @@ const char kHelp[] =
     "      what the batch file's directives ask for (\"hq\" first) and applies only what\n"
     "      they allow of the answer (a width command only with #zw). run also checks that\n"
     "      the width given with --wid reaches the drawing.\n"
-    "  jwhost check <batch-file>\n"
-    "      Lists the directives the host reads and what it would misread.\n"
-    "  jwhost host-write --bat FILE <full-exchange-file> -o <JWC_TEMP.TXT>\n"
+    "  --point X,Y (repeatable; the first is point 1), --points FILE (one X,Y a line):\n"
+    "      the indicated points the user gives (#1 … #99, #n#), written as \"hpN X Y\".\n"
+    "  jwhost check <batch-file> [--point X,Y]… [--points FILE]\n"
+    "      Lists the directives the host reads, what jwhost does for each, what the host\n"
+    "      would misread and what jwhost does not model.\n"
+    "  jwhost directives\n"
+    "      The directive table: every directive family, modelled or not, and why.\n"
+    "  jwhost host-write --bat FILE <full-exchange-file> -o <JWC_TEMP.TXT> [points]\n"
     "      The host's half before the run: writes what the host would put into\n"
     "      JWC_TEMP.TXT for this batch file, so the batch file itself can then be run.\n"
-    "  jwhost host-read --bat FILE <full-exchange-file> <answer-file> -o <applied-file>\n"
-    "      The host's half after the run: writes the commands the host would apply from\n"
-    "      the answer (nothing when it still begins with \"hq\").\n"
+    "  jwhost host-read --bat FILE <full-exchange-file> <answer-file> -o <drawing-after>\n"
+    "      The host's half after the run: writes the drawing after it as a full exchange\n"
+    "      file (the full file, less the selection when the answer sends \"hd\", then the\n"
+    "      answer as the host applies it). What the user is shown (\"h#\", \"he\") goes to\n"
+    "      stdout, marked [reported] where the rule is only reported by users.\n"
     "exit status: 0 done, 1 a file could not be read or written, 2 bad arguments,\n"
     "             3 the dialog refused the input (message on stderr),\n"
-    "             4 the batch file would be misread, or the host loses part of the answer\n";
+    "             4 the batch file would be misread, or the host loses part of the answer,\n"
+    "             5 the batch file asks for something jwhost does not model (\"not modelled:\"\n"
+    "               on stderr; nothing is written)\n";
 
 int Usage(const std::string& why) {
   std::cerr << "jwhost: " << why << "\n" << kHelp;
@@ -126,15 +137,116 @@ bool ReadExchangeText(const std::string& text, const std::string& name, JwwGaibu
   return ok;
 }
 
+// The arguments several commands share: -o FILE, --bat FILE, the points and the files.
+struct FileArgs {
+  std::vector<std::string> files;
+  std::string out;
+  std::optional<std::string> bat;
+  jwhost::Points points;
+  bool pointsFile = false;
+};
+enum class Took { Yes, No, Error };
+// Takes args[i] (and its value) when it is one of them; No for any other option.
+Took TakeFileArg(const std::vector<std::string>& args, std::size_t& i, FileArgs& fa,
+                 std::string& why) {
+  const std::string& a = args[i];
+  const bool hasValue = i + 1 < args.size();
+  if (a == "-o" || a == "--output" || a == "--bat") {
+    if (!hasValue) {
+      why = a == "--bat" ? "--bat needs a batch file" : a + " needs a file name";
+      return Took::Error;
+    }
+    (a == "--bat" ? fa.bat.emplace() : fa.out) = args[++i];
+    return Took::Yes;
+  }
+  if (a == "--point") {
+    std::pair<double, double> p;
+    if (!hasValue || !jwhost::ParsePoint(args[i + 1], p)) {
+      why = "--point needs X,Y";
+      return Took::Error;
+    }
+    ++i;
+    if (fa.pointsFile || fa.points.size() >= 99) {
+      why = fa.pointsFile ? "--point and --points do not go together" : "at most 99 points";
+      return Took::Error;
+    }
+    fa.points[static_cast<int>(fa.points.size()) + 1] = p;
+    return Took::Yes;
+  }
+  if (a == "--points") {
+    if (!hasValue) {
+      why = "--points needs a file";
+      return Took::Error;
+    }
+    if (!fa.points.empty()) {
+      why = "--point and --points do not go together";
+      return Took::Error;
+    }
+    std::string text;
+    if (!ReadFileBytes(args[++i], text)) {
+      why = "cannot read the points file " + args[i];
+      return Took::Error;
+    }
+    if (!jwhost::ParsePointsFile(text, fa.points, why)) {
+      why = args[i] + ": " + why;
+      return Took::Error;
+    }
+    fa.pointsFile = true;
+    return Took::Yes;
+  }
+  if (a.size() > 1 && a[0] == '-') return Took::No;
+  fa.files.push_back(a);
+  return Took::Yes;
+}
+
+// The points given, with those the full file already holds.
+std::set<int> PointsGiven(const jwhost::Points& points, const std::string& full) {
+  std::set<int> given = jwhost::PointsIn(full);
+  for (const auto& [n, p] : points) given.insert(n);
+  return given;
+}
+
+// Reports what jwhost does not model of the batch file; true when there is nothing.
+bool AllModelled(const std::vector<std::string>& notModelled) {
+  for (const auto& n : notModelled) std::cerr << "jwhost: " << n << "\n";
+  return notModelled.empty();
+}
+
 int Check(const std::vector<std::string>& args) {
-  if (args.size() != 1) return Usage("check takes one batch file");
+  FileArgs fa;
+  std::string why;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const Took took = TakeFileArg(args, i, fa, why);
+    if (took == Took::Error) return Usage(why);
+    if (took == Took::No || !fa.out.empty() || fa.bat) return Usage("unknown option " + args[i]);
+  }
+  if (fa.files.size() != 1) return Usage("check takes one batch file");
   jwhost::BatFile bat;
-  if (!ReadBatFile(args[0], bat)) return kFailed;
+  if (!ReadBatFile(fa.files[0], bat)) return kFailed;
   std::cout << "directives:";
   for (const auto& d : bat.directives) std::cout << " " << d;
   std::cout << "\n";
-  if (!bat.warnings.empty()) return kBatFault;
-  std::cout << "the host reads it as written\n";
+  for (const auto& d : bat.directives) {
+    for (const auto& row : jwhost::DirectiveTable()) {
+      if (!row.matches(d)) continue;
+      std::cout << "  " << d << ": " << (row.modelled ? "" : "not modelled: ") << row.effect << "\n";
+      break;
+    }
+  }
+  std::set<int> given;
+  for (const auto& [n, p] : fa.points) given.insert(n);
+  const auto notModelled = jwhost::NotModelled(bat, given);
+  AllModelled(notModelled);
+  const int status = jwhost::BatStatus(bat, notModelled);
+  if (status == 0) std::cout << "the host reads it as written, and jwhost plays all of it\n";
+  return status;
+}
+
+int Directives(const std::vector<std::string>& args) {
+  if (!args.empty()) return Usage("directives takes no arguments");
+  for (const auto& row : jwhost::DirectiveTable())
+    std::cout << row.family << "\t" << (row.modelled ? "modelled" : "not modelled") << "\t"
+              << row.effect << "\n";
   return 0;
 }
 
@@ -150,29 +262,36 @@ bool ReadExchange(const std::string& path, JwwGaibu::TJGdata& g) {
   return true;
 }
 
-// The host's side before the run: the batch file read (its misreadings make status 4)
-// and what the host writes into JWC_TEMP.TXT from the full exchange file.
-bool HostWrites(const std::string& batPath, const std::string& fullPath, jwhost::BatFile& bat,
-                std::string& full, std::string& host, int& status) {
-  if (!ReadBatFile(batPath, bat) || !ReadFileBytes(fullPath, full)) return false;
-  if (!bat.warnings.empty()) status = kBatFault;
-  std::vector<std::string> notes;
-  std::string error;
-  host = jwhost::HostExchange(full, bat, notes, error);
-  if (!error.empty()) {
-    std::cerr << "jwhost: " << error << "\n";
+// The host's side before the run: the batch file read (its misreadings make status 4,
+// what jwhost does not model status 5 and nothing written) and what the host writes into
+// JWC_TEMP.TXT from the full exchange file.
+bool HostWrites(const std::string& batPath, const std::string& fullPath,
+                const jwhost::Points& points, jwhost::BatFile& bat, std::string& full,
+                std::string& host, int& status, bool quiet = false) {
+  if (!ReadBatFile(batPath, bat) || !ReadFileBytes(fullPath, full)) {
+    status = kFailed;
     return false;
   }
-  for (const auto& n : notes) std::cerr << "jwhost: host: " << n << "\n";
+  const auto notModelled = jwhost::NotModelled(bat, PointsGiven(points, full));
+  status = jwhost::BatStatus(bat, notModelled);
+  if (!AllModelled(notModelled)) return false;
+  std::vector<std::string> notes;
+  std::string error;
+  host = jwhost::HostExchange(full, bat, points, notes, error);
+  if (!error.empty()) {
+    std::cerr << "jwhost: " << error << "\n";
+    status = kFailed;
+    return false;
+  }
+  if (!quiet)
+    for (const auto& n : notes) std::cerr << "jwhost: host: " << n << "\n";
   return true;
 }
 
-// The host's side after the run: what it applies of the answer file (empty when the file
-// still begins with "hq"); a command it ignores makes status 4.
+// The host's side after the run: the commands it applies of the answer file (empty when
+// the file still begins with "hq"); a command it ignores makes status 4.
 bool HostApplies(const jwhost::BatFile& bat, const std::string& full,
-                 const std::string& answerPath, std::string& applied, int& status) {
-  std::string reply;
-  if (!ReadFileBytes(answerPath, reply)) return false;
+                 const std::string& reply, std::string& applied, int& status) {
   int hostWidth = 0;
   const bool hasWidth = jwhost::FirstWidth(full, hostWidth);
   std::vector<std::string> notes;
@@ -190,31 +309,6 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
   f.close();
   if (!f) std::cerr << "jwhost: cannot write " << path << "\n";
   return static_cast<bool>(f);
-}
-
-// The arguments render, host-write and host-read share: -o FILE, --bat FILE and the files.
-struct FileArgs {
-  std::vector<std::string> files;
-  std::string out;
-  std::optional<std::string> bat;
-};
-enum class Took { Yes, No, Error };
-// Takes args[i] (and its value) when it is one of them; No for any other option.
-Took TakeFileArg(const std::vector<std::string>& args, std::size_t& i, FileArgs& fa,
-                 std::string& why) {
-  const std::string& a = args[i];
-  const bool hasValue = i + 1 < args.size();
-  if (a == "-o" || a == "--output" || a == "--bat") {
-    if (!hasValue) {
-      why = a == "--bat" ? "--bat needs a batch file" : a + " needs a file name";
-      return Took::Error;
-    }
-    (a == "--bat" ? fa.bat.emplace() : fa.out) = args[++i];
-    return Took::Yes;
-  }
-  if (a.size() > 1 && a[0] == '-') return Took::No;
-  fa.files.push_back(a);
-  return Took::Yes;
 }
 
 // host-write and host-read: the host's two halves on their own, so that a batch file can
@@ -239,11 +333,18 @@ int HostHalf(const std::vector<std::string>& args, bool before) {
   int status = 0;
   jwhost::BatFile bat;
   std::string full, host;
-  if (!HostWrites(*batPath, files[0], bat, full, host, status)) return kFailed;
+  // host-read says only what the host does with the answer.
+  if (!HostWrites(*batPath, files[0], fa.points, bat, full, host, status, !before)) return status;
   if (before) return WriteBytes(out, host) ? status : kFailed;
-  std::string applied;
-  if (!HostApplies(bat, full, files[1], applied, status)) return kFailed;
-  return WriteBytes(out, applied) ? status : kFailed;
+  std::string reply;
+  if (!ReadFileBytes(files[1], reply)) return kFailed;
+  std::vector<std::string> notes, shown, problems;
+  const std::string after = jwhost::DrawingAfter(full, reply, bat, notes, shown, problems);
+  for (const auto& n : notes) std::cerr << "jwhost: host: " << n << "\n";
+  for (const auto& p : problems) std::cerr << "jwhost: " << p << "\n";
+  for (const auto& s : shown) std::cout << s << "\n";
+  if (!problems.empty()) status = kBatFault;
+  return WriteBytes(out, after) ? status : kFailed;
 }
 
 int Render(const std::vector<std::string>& args) {
@@ -279,14 +380,17 @@ int Render(const std::vector<std::string>& args) {
   JwwGaibu::TJGdata passed;
   std::optional<JwwGaibu::TJGdata> answer;
   int status = 0;
+  std::string reply;
+  if (files.size() == 2 && !ReadFileBytes(files[1], reply)) return kFailed;
+  const jwhost::AnswerControl control = jwhost::ReadAnswerControl(reply);
   if (batPath) {
     jwhost::BatFile bat;
     std::string full, host;
-    if (!HostWrites(*batPath, files[0], bat, full, host, status)) return kFailed;
+    if (!HostWrites(*batPath, files[0], fa.points, bat, full, host, status)) return status;
     if (!ReadExchangeText(host, "passed.txt", passed)) return kFailed;
     if (files.size() == 2) {
       std::string applied;
-      if (!HostApplies(bat, full, files[1], applied, status)) return kFailed;
+      if (!HostApplies(bat, full, reply, applied, status)) return kFailed;
       if (!applied.empty()) {
         answer.emplace();
         if (!ReadExchangeText(applied, "answer.txt", *answer)) return kFailed;
@@ -295,9 +399,27 @@ int Render(const std::vector<std::string>& args) {
   } else {
     if (!ReadExchange(files[0], passed)) return kFailed;
     if (files.size() == 2) {
-      answer.emplace();
-      if (!ReadExchange(files[1], *answer)) return kFailed;
+      // The answer as the host carries it out, every command allowed: control lines
+      // ("hd", "h#", "he") are done, not drawn.
+      jwhost::BatFile any;
+      any.reads = ~0u;
+      std::vector<std::string> notes;
+      const std::string applied = jwhost::HostAnswer(reply, any, 0, false, notes);
+      if (!applied.empty()) {
+        answer.emplace();
+        if (!ReadExchangeText(applied, "answer.txt", *answer)) return kFailed;
+      }
     }
+  }
+  if (files.size() == 2) {
+    const bool utf8 = reply.rfind("\xEF\xBB\xBF", 0) == 0;
+    opt.passedErased = control.erase && !control.untouched && !control.hasError;
+    if (control.hasError)
+      opt.shown.push_back("error shown: " + jwhost::ExchangeTextToUtf8(control.error, utf8) +
+                          " (nothing drawn) [reported]");
+    else if (control.hasMessage && !control.untouched)
+      opt.shown.push_back("message shown: " + jwhost::ExchangeTextToUtf8(control.message, utf8) +
+                          " [reported]");
   }
   const std::string svg = jwhost::RenderSvg(passed, answer ? &*answer : nullptr, opt);
   if (out == "-") {
@@ -310,7 +432,8 @@ int Render(const std::vector<std::string>& args) {
 // The run as the host carries it out through a batch file; the full exchange file is
 // --input, or the folder's JWC_TEMP.TXT.
 int RunBat(const std::string& folder, const std::optional<std::string>& input,
-           const std::string& batPath, const jwhost::DialogInput& in) {
+           const std::string& batPath, const jwhost::Points& points,
+           const jwhost::DialogInput& in) {
   jwhost::BatFile bat;
   std::string batBytes, full;
   if (!ReadFileBytes(batPath, batBytes)) return kFailed;
@@ -323,7 +446,7 @@ int RunBat(const std::string& folder, const std::optional<std::string>& input,
     std::cerr << "jwhost: no such folder: " << folder << "\n";
     return kFailed;
   }
-  const jwhost::HostRun r = jwhost::RunThroughBat(folder, full, bat, in);
+  const jwhost::HostRun r = jwhost::RunThroughBat(folder, full, bat, in, points);
   for (const auto& line : r.report) std::cout << line << "\n";
   for (const auto& p : r.problems) std::cerr << "jwhost: " << p << "\n";
   if (r.status == 0) std::cout << "answer in " << (fs::path(folder) / "JWC_TEMP.TXT").string() << "\n";
@@ -333,9 +456,15 @@ int RunBat(const std::string& folder, const std::optional<std::string>& input,
 int Run(const std::vector<std::string>& args) {
   std::optional<std::string> folder, input, batPath;
   jwhost::DialogInput in;
+  FileArgs fa;
+  std::string why;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
+    if (a == "--point" || a == "--points") {
+      if (TakeFileArg(args, i, fa, why) == Took::Error) return Usage(why);
+      continue;
+    }
     auto listIndex = [&](int last) -> std::optional<int> {
       const auto v = hasValue ? ParseInt(args[++i]) : std::nullopt;
       if (!v || *v < 0 || *v > last) return std::nullopt;
@@ -372,7 +501,8 @@ int Run(const std::vector<std::string>& args) {
     }
   }
   if (!folder) return Usage("run needs a folder");
-  if (batPath) return RunBat(*folder, input, *batPath, in);
+  if (batPath) return RunBat(*folder, input, *batPath, fa.points, in);
+  if (!fa.points.empty()) return Usage("--point and --points go with --bat");
   std::error_code ec;
   if (input) {
     fs::create_directories(*folder, ec);
@@ -426,6 +556,7 @@ int main(int argc, char** argv) {
   if (cmd == "render") return Render(args);
   if (cmd == "run") return Run(args);
   if (cmd == "check") return Check(args);
+  if (cmd == "directives") return Directives(args);
   if (cmd == "host-write") return HostHalf(args, true);
   if (cmd == "host-read") return HostHalf(args, false);
   return Usage("unknown command " + cmd);

@@ -2,6 +2,7 @@
 #include "tools/jwhost/jwhost_run.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -76,9 +77,17 @@ int WidthMeant(const std::u16string& typed, int hostWidth) {
 }  // namespace
 
 HostRun RunThroughBat(const fs::path& folder, std::string_view full, const BatFile& bat,
-                      const DialogInput& input) {
+                      const DialogInput& input, const Points& points) {
   HostRun r;
   for (const auto& w : bat.warnings) r.problems.push_back("batch file: " + w);
+  std::set<int> given = PointsIn(full);
+  for (const auto& [n, p] : points) given.insert(n);
+  const auto notModelled = NotModelled(bat, given);
+  if (!notModelled.empty()) {
+    for (const auto& n : notModelled) r.problems.push_back("batch file: " + n);
+    r.status = BatStatus(bat, notModelled);
+    return r;
+  }
   if (!bat.cd) {
     r.problems.push_back(
         "batch file: no #cd: the host writes JWC_TEMP.TXT into its own folder and runs the "
@@ -88,7 +97,7 @@ HostRun RunThroughBat(const fs::path& folder, std::string_view full, const BatFi
   }
   std::vector<std::string> notes;
   std::string error;
-  const std::string passed = HostExchange(full, bat, notes, error);
+  const std::string passed = HostExchange(full, bat, points, notes, error);
   if (!error.empty()) {
     r.problems.push_back(error);
     r.status = 1;

@@ -38,11 +38,12 @@ DialogOutcome RunDialog(const std::u16string& exePath, const DialogInput& input)
 // answer.
 struct HostRun {
   int status = 0;  // 0 done, 1 a file could not be read or written, 3 the dialog refused,
-                   // 4 the batch file would be misread or loses part of the answer
+                   // 4 the batch file would be misread or loses part of the answer,
+                   // 5 it asks for something jwhost does not model (nothing run)
   std::vector<std::string> report;    // what the host did
   std::vector<std::string> problems;  // what went wrong, each on its own line
 };
 HostRun RunThroughBat(const std::filesystem::path& folder, std::string_view full,
-                      const BatFile& bat, const DialogInput& input);
+                      const BatFile& bat, const DialogInput& input, const Points& points = {});
 
 }  // namespace jwhost

@@ -19,6 +19,7 @@ using JwwGaibu::TJGdata;
 using JwwGaibu::TJwwEntAttr;
 
 constexpr double kDeg = std::numbers::pi / 180.0;
+constexpr const char* kErased = "#a8a8a8";
 
 struct Pt {
   double x, y;
@@ -440,6 +441,14 @@ std::string HostColor(int col) {
 std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const RenderOptions& o) {
   std::vector<Item> items;
   Collector(passed, false, items).All();
+  if (o.passedErased) {
+    // What "hd" erases stays in the picture, grey and dashed, beside what is drawn.
+    for (Item& it : items) {
+      if (it.kind == Item::Label) continue;
+      it.color = kErased;
+      if (it.kind == Item::Path && !it.filled) it.dash = "5 4";
+    }
+  }
   if (answer) Collector(*answer, true, items).All();
 
   Bounds b;
@@ -464,8 +473,10 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
 
   std::vector<std::string> legend;
   if (!o.title.empty()) legend.push_back(o.title);
-  legend.push_back("passed: " + Counts(items, false));
+  const std::string passedKey = o.passedErased ? "erased by \"hd\" [reported]: " : "passed: ";
+  legend.push_back(passedKey + Counts(items, false));
   if (answer) legend.push_back("answer: " + Counts(items, true));
+  for (const auto& line : o.shown) legend.push_back(line);
   const int lineH = 16;
   const double top = 8 + lineH * static_cast<double>(legend.size()) + 6;
   const double width = o.width;
@@ -487,9 +498,10 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
   for (std::size_t i = 0; i < legend.size(); ++i) {
     const double y = 8 + lineH * (i + 1) - 4;
     double x = 8;
-    if (legend[i].rfind("passed:", 0) == 0) {
+    if (legend[i].rfind(passedKey, 0) == 0) {
       s += "<line x1=\"8\" y1=\"" + Num(y - 4) + "\" x2=\"28\" y2=\"" + Num(y - 4) +
-           "\" stroke=\"#000000\" stroke-width=\"1\"/>\n";
+           "\" stroke=\"" + (o.passedErased ? kErased : "#000000") + "\" stroke-width=\"1\"" +
+           (o.passedErased ? " stroke-dasharray=\"5 4\"" : "") + "/>\n";
       x = 34;
     } else if (legend[i].rfind("answer:", 0) == 0) {
       s += "<line x1=\"8\" y1=\"" + Num(y - 4) + "\" x2=\"28\" y2=\"" + Num(y - 4) +
@@ -516,7 +528,7 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
 
   for (const bool ans : {false, true}) {
     if (ans && !answer) break;
-    s += ans ? "<g id=\"answer\">\n" : "<g id=\"passed\">\n";
+    s += ans ? "<g id=\"answer\">\n" : o.passedErased ? "<g id=\"erased\">\n" : "<g id=\"passed\">\n";
     if (ans) {
       // The halo first, under every answer entity.
       s += "<g class=\"halo\">\n";

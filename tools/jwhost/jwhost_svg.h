@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "gaibu/JwwGaibu.h"
 
@@ -14,6 +15,8 @@ struct RenderOptions {
   int maxHeight = 800;  // the drawing is scaled down further to stay below this
   int margin = 24;      // pixels around the drawing
   std::string title;    // first line of the legend; empty for none
+  bool passedErased = false;  // the answer erases what was passed ("hd"): drawn grey, dashed
+  std::vector<std::string> shown;  // what the user is shown after the run, for the legend
 };
 
 // Colour of one of the host's colour numbers on a white background, as "#rrggbb":

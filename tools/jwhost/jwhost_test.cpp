@@ -6,7 +6,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -344,7 +348,7 @@ TEST(HostExchange, WritesOnlyWhatTheDirectivesAskFor) {
       {"#zc", head + Crlf({"lg0", "ly2", "lc2", "lt1", "cc3", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
   };
   for (const auto& c : cases) {
-    std::string bat = "REM #jww\r\nREM #cd\r\n";
+    std::string bat = "REM #jww\r\nREM #cd\r\nREM #h1\r\n";
     if (*c.directives) bat += std::string("REM ") + c.directives + "\r\n";
     bat += "REM #e\r\n";
     std::vector<std::string> notes;
@@ -365,7 +369,7 @@ TEST(HostExchange, AnEntityLeftOutTakesItsOwnLinesAlong) {
   std::vector<std::string> notes;
   std::string error;
   const std::string out = jwhost::HostExchange(
-      full, jwhost::ReadBat("REM #jww\r\nREM #cd\r\nREM #zz\r\nREM #e\r\n"), notes, error);
+      full, jwhost::ReadBat("REM #jww\r\nREM #cd\r\nREM #h1\r\nREM #zz\r\nREM #e\r\n"), notes, error);
   EXPECT_EQ(error, "");
   EXPECT_EQ(out, "hq\r\n" + Crlf({"lg0", "ci 0 0 5", "lg1", "#", "lg0", "z2", "msg", "1 1 5 5",
                                    "cs 0 1 10 0 \"6"}));
@@ -421,6 +425,10 @@ class RunThroughBatTest : public RunDialogTest {
   const std::string full = Crlf({"hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "lg0", "ly0", "lc1",
                                  "lt1", "lw25", "ci 0 0 5", "ci 20 0 5"});
   static std::string Shipped() { return ReadAll(T572_BAT_FILE); }
+  // The line put in before "REM #e".
+  static std::string With(std::string bat, const std::string& line) {
+    return bat.insert(bat.find("REM #e\r\n"), line + "\r\n");
+  }
   static std::string Without(std::string bat, const std::string& line) {
     const auto at = bat.find(line + "\r\n");
     if (at != std::string::npos) bat.erase(at, line.size() + 2);
@@ -449,6 +457,10 @@ TEST_F(RunThroughBatTest, WidthReachesTheDrawingOnlyThroughZw) {
       {"shipped, width 0", Shipped(), "0", 0, 0, nullptr},
       {"no #zw", Without(Shipped(), "REM #zw"), "35", 4, 25, "does not reach the drawing"},
       {"no #cd", Without(Shipped(), "REM #cd"), "35", 4, -1, "no #cd"},
+      // Nothing is run for a batch file jwhost cannot play.
+      {"#hp", With(Shipped(), "REM #hp"), "35", 5, -1, "not modelled: #hp"},
+      {"#h3", Shipped().replace(Shipped().find("REM #h1"), 7, "REM #h3"), "35", 5, -1,
+       "not modelled: #h3"},
   };
   for (const auto& c : cases) {
     fs::remove(dir / "JWC_TEMP.TXT");
@@ -481,3 +493,290 @@ TEST_F(RunThroughBatTest, WidthReachesTheDrawingOnlyThroughZw) {
 }  // namespace batfile
 
 }  // namespace
+
+namespace directives {
+
+using batfile::Crlf;
+
+std::multiset<std::string> LineSet(const std::string& text) {
+  std::multiset<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.insert(line);
+  }
+  return out;
+}
+
+std::vector<std::string> Minus(const std::multiset<std::string>& a, const std::multiset<std::string>& b) {
+  std::vector<std::string> out;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+  return out;
+}
+
+// Every section the host can write: the current layer group is 0, one circle lies in 1,
+// the first circle is tied to indicated point 1.
+const std::string kFull = Crlf({"file=C:\\jww\\\x95\x5C.jww", "hk 0",
+                                "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "hzs 420 297", "lg0 2",
+                                "lgn\x95\xC7", "ly2 2", "lyn\x83\x5C\x83\x74\x83\x67", "lc2",
+                                "lt1", "lw25", "z1", "cc3", "hhp1", "ci 0 0 5", "lg1",
+                                "ci 9 9 9", "lg0", "ci 20 0 5"});
+
+// One case per directive (or family member): the verdict (0 played, 4 misread, 5 not
+// modelled, -1 the full file refused), what it adds to and removes from the file the host
+// writes for "#jww #cd #h1 #e" alone, and whether the answer's width comes back.
+TEST(DirectiveTable, EveryDirectiveItsVerdictAndItsEffect) {
+  const jwhost::Points none, p1 = {{1, {10, 20}}}, p3 = {{1, {10, 20}}, {2, {-1.5, 0}}, {3, {1e-7, 3}}},
+                             p2 = {{1, {10, 20}}, {2, {-1.5, 0}}};
+  const struct {
+    std::vector<std::string_view> lines;  // directive lines besides #jww #cd #h1 #e
+    jwhost::Points points;
+    int status;
+    std::vector<std::string> added, removed;
+    bool widthsBack = false;
+    bool noH1 = false, noJww = false;
+  } cases[] = {
+      {{}, none, 0, {}, {}},
+      {{}, none, 4, {}, {}, false, false, true},                  // no #jww: misread
+      {{"REM #jw"}, none, 5, {}, {}},
+      {{}, none, 5, {}, {"ci 0 0 5", "ci 20 0 5"}, false, true},  // no selection directive
+      {{"REM #h0"}, none, 5, {}, {}},
+      {{"REM #h2"}, none, 5, {}, {}},
+      {{"REM #h3"}, none, 5, {}, {}},
+      {{"REM #h4"}, none, 5, {}, {}},
+      {{"REM #hp"}, none, 5, {}, {}},
+      {{"REM #hp"}, p1, 5, {}, {}},  // the reference point has no documented line
+      {{"REM #hc \x94\x5C\x97\xCD"}, none, 0, {}, {}},  // the message while selecting
+      {{"REM #g0"}, none, 0, {}, {}},
+      {{"REM #g1"}, none, 0, {"ci 9 9 9"}, {}},
+      {{"REM #zw"}, none, 0, {"lw25"}, {}, true},
+      {{"REM #bz"}, none, -1, {}, {}},  // the full file is in drawing units
+      {{"REM #zs"}, none, 0, {"hzs 420 297"}, {}},
+      {{"REM #gn"}, none, 0, {"lg0 2", "lgn\x95\xC7", "ly2 2", "lyn\x83\x5C\x83\x74\x83\x67"}, {"lg0", "ly2"}},
+      {{"REM #zz"}, none, 0, {"z1"}, {}},
+      {{"REM #zc"}, none, 0, {"cc3"}, {}},
+      {{"REM #hf"}, none, 0, {"file=C:\\jww\\\x95\x5C.jww"}, {}},
+      {{"REM #1"}, p1, 0, {"hhp1", "hp1 10 20"}, {}},
+      {{"REM #1"}, none, 5, {}, {}},
+      {{"REM #3#"}, p3, 0, {"hhp1", "hp1 10 20", "hp2 -1.5 0", "hp3 1E-7 3"}, {}},
+      {{"REM #3#"}, p2, 5, {}, {}},
+      {{"REM #0"}, none, 5, {}, {}},
+      {{"REM #2-"}, p2, 5, {}, {}},
+      {{"REM #1ln"}, p1, 5, {}, {}},
+      {{"REM #1ci"}, p1, 5, {}, {}},
+      {{"REM #2ch"}, p2, 5, {}, {}},
+      {{"REM #ht1"}, none, 5, {}, {}},
+      {{"REM #ht4"}, none, 5, {}, {}},
+      {{"REM #hr"}, none, 5, {}, {}},
+      {{"REM #h/"}, none, 5, {}, {}},
+      {{"REM #c"}, none, 5, {}, {}},
+      {{"REM #f"}, none, 5, {}, {}},
+      {{"REM #hm"}, none, 5, {}, {}},
+      {{"REM #:1 menu"}, none, 5, {}, {}},
+      {{"REM #zq"}, none, 4, {}, {}},  // no directive the host knows
+  };
+  std::vector<std::string> base;
+  const auto batOf = [](const auto& c) {
+    std::string bat = c.noJww ? "" : "REM #jww\r\n";
+    bat += "REM #cd\r\n";
+    if (!c.noH1) bat += "REM #h1\r\n";
+    for (const auto l : c.lines) (bat += l) += "\r\n";
+    return bat + "REM #e\r\n";
+  };
+  std::set<const jwhost::DirectiveFamily*> covered;
+  std::multiset<std::string> baseLines;
+  {
+    std::vector<std::string> notes;
+    std::string error;
+    baseLines = LineSet(jwhost::HostExchange(kFull, jwhost::ReadBat(batOf(cases[0])), notes, error));
+  }
+  EXPECT_EQ(baseLines, LineSet(Crlf({"hq", "hk 0", "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "lg0",
+                                     "ly2", "lc2", "lt1", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})));
+  for (const auto& c : cases) {
+    const std::string text = batOf(c);
+    const jwhost::BatFile bat = jwhost::ReadBat(text);
+    for (const auto& d : bat.directives)
+      for (const auto& row : jwhost::DirectiveTable())
+        if (row.matches(d)) {
+          covered.insert(&row);
+          break;
+        }
+    std::set<int> given = jwhost::PointsIn(kFull);
+    for (const auto& [n, p] : c.points) given.insert(n);
+    const auto notModelled = jwhost::NotModelled(bat, given);
+    std::vector<std::string> notes;
+    std::string error;
+    const std::string written = jwhost::HostExchange(kFull, bat, c.points, notes, error);
+    if (c.status < 0) {
+      EXPECT_NE(error, "") << text;
+      continue;
+    }
+    EXPECT_EQ(jwhost::BatStatus(bat, notModelled), c.status) << text;
+    // A directive not modelled is named, and said to be so.
+    if (c.status == 5) {
+      std::string named = "#h";
+      if (!c.lines.empty()) {
+        const std::string_view l = c.lines[0].substr(4);
+        named = l.substr(0, l.find(' '));
+      }
+      EXPECT_THAT(notModelled, ::testing::Contains(::testing::StartsWith("not modelled: " + named))) << text;
+      if (c.added.empty() && c.removed.empty()) continue;  // nothing is written for it
+    }
+    EXPECT_EQ(error, "") << text;
+    const auto lines = LineSet(written);
+    EXPECT_THAT(Minus(lines, baseLines), ::testing::UnorderedElementsAreArray(c.added)) << text;
+    EXPECT_THAT(Minus(baseLines, lines), ::testing::UnorderedElementsAreArray(c.removed)) << text;
+    // What comes back of an answer's width.
+    std::vector<std::string> n2, shown, problems;
+    const std::string after =
+        jwhost::DrawingAfter(kFull, Crlf({"lg0", "lw35", "0 0 1 1"}), bat, n2, shown, problems);
+    EXPECT_EQ(LineSet(after).count("lw35"), c.widthsBack ? 1u : 0u) << text;
+    EXPECT_EQ(problems.empty(), c.widthsBack) << text;
+  }
+  // Every row of the table has its case.
+  for (const auto& row : jwhost::DirectiveTable())
+    EXPECT_TRUE(covered.count(&row)) << "no case for " << row.family;
+}
+
+}  // namespace directives
+
+namespace answer {
+
+using batfile::Crlf;
+
+// The exchange text read as the host's stand-in reads a file.
+std::unique_ptr<JwwGaibu::TJGdata> Read(const std::string& text) {
+  const fs::path p = fs::temp_directory_path() / ("jwhost_answer_" + std::to_string(std::random_device{}()) + ".txt");
+  std::ofstream(p, std::ios::binary) << text;
+  auto g = std::make_unique<JwwGaibu::TJGdata>();
+  EXPECT_TRUE(g->OpenTempFile(Platform::Utf8ToUtf16(p.string())));
+  fs::remove(p);
+  return g;
+}
+
+// Group 0 is current (layer 1, colour 2, line type 1, width 25); group 1 holds one circle
+// drawn after other attributes, so that the answer must start from the host's own.
+const std::string kFull = Crlf({"hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "lg0", "ly1", "lc2", "lt1",
+                                "lw25", "ci 0 0 5", "pl", "0 0 1 0", "1 0 1 1", "#", "lg1",
+                                "ly3", "lc5", "lt2", "lw50", "ci 9 9 9"});
+const std::string kBat = "REM #jww\r\nREM #cd\r\nREM #h1\r\nREM #e\r\n";
+
+struct After {
+  std::string text;
+  std::vector<std::string> notes, shown, problems;
+};
+After Host(const std::string& answer, const std::string& bat = kBat) {
+  After a;
+  a.text = jwhost::DrawingAfter(kFull, answer, jwhost::ReadBat(bat), a.notes, a.shown, a.problems);
+  return a;
+}
+
+TEST(DrawingAfter, HdErasesTheSelectionAndTheAnswerTakesTheHostsAttributes) {
+  const struct {
+    const char* what;
+    std::string answer;
+    std::string bat;
+    int circles, lines;   // in the drawing after
+    bool groupOneKept;    // the circle of the group that was not selected
+    const char* shown;    // nullptr: nothing shown
+  } cases[] = {
+      {"untouched", Crlf({"hq", "ci 1 1 1"}), kBat, 2, 2, true, nullptr},
+      {"hd", Crlf({"hd", "ci 1 1 1"}), kBat, 2, 0, true, nullptr},
+      {"hd later in the answer", Crlf({"ci 1 1 1", "hd"}), kBat, 2, 0, true, nullptr},
+      {"no hd: the selection stays", Crlf({"ci 1 1 1"}), kBat, 3, 2, true, nullptr},
+      {"hd with #g1 erases every group", Crlf({"hd", "ci 1 1 1"}),
+       "REM #jww\r\nREM #cd\r\nREM #h1\r\nREM #g1\r\nREM #e\r\n", 1, 0, false, nullptr},
+      {"he: nothing done", Crlf({"hd", "ci 1 1 1", "he no circles", "he second"}), kBat, 2, 2,
+       true, "error: no circles"},
+      {"h#: the last is shown", Crlf({"h#first", "ci 1 1 1", "h# last one"}), kBat, 3, 2, true,
+       "message: last one"},
+  };
+  for (const auto& c : cases) {
+    const After a = Host(c.answer, c.bat);
+    EXPECT_THAT(a.problems, ::testing::IsEmpty()) << c.what;
+    const auto g = Read(a.text);
+    EXPECT_EQ(g->EntCircN, c.circles) << c.what;
+    EXPECT_EQ(g->EntLineN, c.lines) << c.what;
+    bool groupOne = false, answered = false;
+    for (int i = 0; i < g->EntCircN; ++i) {
+      const auto& ci = g->EntCirc[i];
+      if (ci.cx == 9) {
+        groupOne = true;
+        EXPECT_EQ(ci.att.LGrp, 1) << c.what;
+        EXPECT_EQ(ci.att.Col, 5) << c.what;
+      }
+      if (ci.cx == 1) {
+        answered = true;
+        // The host's current attributes, not those the full file ended with.
+        EXPECT_EQ(ci.att.LGrp, 0) << c.what;
+        EXPECT_EQ(ci.att.Lay, 1) << c.what;
+        EXPECT_EQ(ci.att.Col, 2) << c.what;
+        EXPECT_EQ(ci.att.Ltp, 1) << c.what;
+        EXPECT_EQ(ci.att.Wid, 25) << c.what;
+      }
+    }
+    EXPECT_EQ(groupOne, c.groupOneKept) << c.what;
+    // The answer's circle is drawn unless the answer is untouched or an error.
+    EXPECT_EQ(answered, c.answer.rfind("hq", 0) != 0 && c.answer.find("he ") == std::string::npos)
+        << c.what;
+    if (c.shown == nullptr) {
+      EXPECT_THAT(a.shown, ::testing::IsEmpty()) << c.what;
+    } else {
+      EXPECT_THAT(a.shown, ::testing::ElementsAre(::testing::AllOf(
+                               ::testing::StartsWith(c.shown), ::testing::HasSubstr("[reported"))))
+          << c.what;
+    }
+  }
+  // The full file itself stays when nothing is drawn.
+  EXPECT_EQ(Host(Crlf({"hq"})).text, kFull);
+  EXPECT_EQ(Host(Crlf({"he x", "ci 1 1 1"})).text, kFull);
+  // Erasing is marked as a reported rule.
+  EXPECT_THAT(Host(Crlf({"hd"})).notes, ::testing::Contains(::testing::AllOf(
+                                           ::testing::HasSubstr("\"hd\""), ::testing::HasSubstr("[reported]"))));
+}
+
+TEST(DrawingAfter, AnHsharpInsideAPolylineCutsIt) {
+  const After a = Host(Crlf({"hd", "pl", "0 0 1 0", "1 0 1 1", "h#cut", "1 1 2 1", "2 1 2 2", "#"}));
+  const auto g = Read(a.text);
+  ASSERT_EQ(g->EntLineN, 4);
+  EXPECT_NE(g->EntLine[0].CrvNo, 0);
+  EXPECT_EQ(g->EntLine[1].CrvNo, g->EntLine[0].CrvNo);
+  EXPECT_EQ(g->EntLine[2].CrvNo, 0);
+  EXPECT_EQ(g->EntLine[3].CrvNo, 0);
+  EXPECT_THAT(a.notes, ::testing::Contains(::testing::HasSubstr("ends the polyline there [reported]")));
+  EXPECT_THAT(a.shown, ::testing::ElementsAre(::testing::StartsWith("message: cut")));
+}
+
+TEST(DrawingAfter, ReportsWhatTheHostWouldMisreadOrLose) {
+  const struct {
+    std::string answer;
+    const char* problem;
+  } cases[] = {
+      {Crlf({"lw35", "ci 1 1 1"}), "ignores \"lw35\""},
+      {Crlf({"bz", "ci 1 1 1"}), "the answer sends \"bz\""},
+      {"\xEF\xBB\xBF" + Crlf({"ci 1 1 1"}), "the answer is in UTF-8"},
+  };
+  for (const auto& c : cases)
+    EXPECT_THAT(Host(c.answer).problems, ::testing::ElementsAre(::testing::HasSubstr(c.problem))) << c.answer;
+}
+
+TEST(RenderSvg, WhatHdErasesIsDrawnGreyAndDashedBesideTheAnswer) {
+  JwwGaibu::TJGdata passed, drawn;
+  passed.A_Circle(0, 0, 5);
+  passed.A_Line(0, 0, 10, 0);
+  drawn.A_Col(6, 0);
+  drawn.A_Circle(0, 0, 5);
+  jwhost::RenderOptions o;
+  o.passedErased = true;
+  o.shown = {"message shown: done [reported]"};
+  const std::string svg = jwhost::RenderSvg(passed, &drawn, o);
+  EXPECT_EQ(svg.find("<g id=\"passed\">"), std::string::npos);
+  const auto lines = Paths(svg, "erased", "line");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(svg.find("stroke=\"#a8a8a8\" stroke-width=\"1.00\" stroke-dasharray=\"5 4\""), std::string::npos);
+  EXPECT_EQ(Paths(svg, "answer", "circle").size(), 1u);
+  EXPECT_NE(svg.find("erased by &quot;hd&quot; [reported]: 1 circle, 1 line"), std::string::npos);
+  EXPECT_NE(svg.find("message shown: done [reported]"), std::string::npos);
+}
+
+}  // namespace answer
