@@ -60,11 +60,10 @@ LD ExtSqrt(LD x) {
 }
 
 TTurn TurnOf(long double a) {
-  // fsincos gives what fcos and fsin give apart, at the cost of about one of them.
-  LD x = ReduceLargeAngle(a);
-  TTurn t;
-  asm("fsincos" : "=t"(t.c), "=u"(t.s) : "0"(x));
-  return t;
+  // fsin and fcos apart, not fsincos: on some processors (Intel's among them) fsincos
+  // differs from them in the last bit, and a turn must be the sine and cosine the rest of
+  // the geometry takes.
+  return {ExtCos(a), ExtSin(a)};
 }
 
 // Angles and directions are compared bit for bit: -0 and 0 turn alike only in value.

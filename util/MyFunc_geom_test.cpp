@@ -104,8 +104,8 @@ TEST(ExtendedArithmetic, LargeAnglesReduceAgainstTheX87TwoPi) {
   EXPECT_LE(std::fabs(ExtCos(below)), 1.0L);
 }
 
-// The cuts take a turn's sine and cosine from fsincos, and the turn back by mirroring it;
-// both must be what fsin and fcos give on their own, bit for bit.
+// The cuts take a turn's sine and cosine, and the turn back by mirroring it; both must be
+// what fsin and fcos give on their own, bit for bit, on every processor.
 TEST(ExtendedArithmetic, TurnsAreTheSineAndCosineBitForBit) {
   std::mt19937_64 rng(17);
   std::uniform_real_distribution<double> small(-8, 8), wide(-1e6, 1e6);
