@@ -444,8 +444,12 @@ TEST_F(Replay, CommandLineNamesWhatIsNotModelledAndTakesPoints) {
                                    : Q(dir / "t.bat")) +
                             " >/dev/null 2>" + Q(err);
     EXPECT_EQ(Sh(cmd), c.status) << c.what;
-    if (c.named != nullptr) EXPECT_THAT(ReadAll(err), ::testing::HasSubstr(c.named)) << c.what;
-    if (write) EXPECT_FALSE(fs::exists(out)) << c.what;
+    if (c.named != nullptr) {
+      EXPECT_THAT(ReadAll(err), ::testing::HasSubstr(c.named)) << c.what;
+    }
+    if (write) {
+      EXPECT_FALSE(fs::exists(out)) << c.what;
+    }
   }
 
   // Points from a file, written as the host writes them, before the entities.
@@ -481,7 +485,9 @@ TEST_F(Replay, RenderShowsWhatTheAnswerErasesAndSays) {
     EXPECT_EQ(svg.find("<g id=\"erased\">") != std::string::npos, c.erased) << c.answer;
     EXPECT_EQ(svg.find("<g id=\"passed\">") != std::string::npos, !c.erased) << c.answer;
     EXPECT_EQ(svg.find("<g id=\"answer\">") != std::string::npos, c.answerCount != nullptr) << c.answer;
-    if (c.answerCount != nullptr) EXPECT_THAT(svg, ::testing::HasSubstr(c.answerCount));
+    if (c.answerCount != nullptr) {
+      EXPECT_THAT(svg, ::testing::HasSubstr(c.answerCount));
+    }
     EXPECT_THAT(svg, ::testing::HasSubstr(c.shown));
   }
 }
