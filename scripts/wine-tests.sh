@@ -26,6 +26,9 @@ if [ "$both" = 1 ] && windows_can_run_x86; then
   windows_build --preset windows-x64 || exit 1
   builds="$builds x64=$WIN_BUILD"
 else
+  [ "$both" = 1 ] && echo "wine-tests: SKIPPED this machine runs no 32-bit x86 code (its" \
+    "kernel's IA-32 emulation is off), so the shipped x86 build cannot be run beside the x64" \
+    "build here; the scenarios run on the x64 build alone"
   windows_build --to-run || { echo "wine-tests: Windows build failed"; exit 1; }
   builds="$T572_ARCH=$WIN_BUILD"
 fi

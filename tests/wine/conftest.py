@@ -59,7 +59,7 @@ def x86_runs() -> bool:
 def pytest_generate_tests(metafunc):
     if "build" in metafunc.fixturenames:
         archs = list(BUILDS) if metafunc.definition.get_closest_marker("all_builds") else [FIRST]
-        metafunc.parametrize("build", [BUILDS[a] for a in archs], ids=archs, scope="session")
+        metafunc.parametrize("build", [BUILDS[a] for a in archs], ids=archs)
 
 
 def pytest_collection_modifyitems(config, items):

@@ -49,6 +49,10 @@ def scaled_diff(dpi: int, dump: str, controls_only: bool = False) -> list[str]:
     return out
 
 
+def changed(out: str, dpi: int) -> bool:
+    return any(l.startswith(f"dpi changed to {dpi}") for l in out.splitlines())
+
+
 @pytest.fixture
 def at_dpi(wine):
     """Sets the prefix's DPI; puts back 96 afterwards for the other scenarios."""
@@ -82,12 +86,12 @@ def test_layout_scaled(wine, build, work, drive, checks, at_dpi, dpi):
     other = 96 if dpi == 144 else 144
     drive(f"dpichange {other} dump itemheight ComboBox1")
     diff = scaled_diff(other, drive.out, controls_only=True)
-    checks.that(f"dpi changed to {other}" in drive.lines() and not diff,
+    checks.that(changed(drive.out, other) and not diff,
                 f"moved to {other} dpi: the nineteen controls laid out again for it", "\n".join(diff))
     ITEM_HEIGHTS[(dpi, other)] = height(drive.out)
     drive(f"dpichange {dpi} dump")
     diff = scaled_diff(dpi, drive.out)
-    checks.that(f"dpi changed to {dpi}" in drive.lines() and not diff,
+    checks.that(changed(drive.out, dpi) and not diff,
                 f"moved back to {dpi} dpi: the layout as it opened", "\n".join(diff))
     left, top = next((int(l.split()[1]), int(l.split()[2])) for l in opened.splitlines() if l.startswith("pos "))
     SHOTS.mkdir(parents=True, exist_ok=True)
