@@ -30,9 +30,6 @@ DEFAULT_SECONDS = 120
 DEFAULT_WM = "none"
 
 
-def pytest_configure(config):
-    config.addinivalue_line("markers", "seconds(n): the scenario's time bound")
-    config.addinivalue_line("markers", "all_builds: run on every build handed over")
 
 
 def _builds() -> dict[str, Build]:
@@ -66,11 +63,12 @@ def pytest_collection_modifyitems(config, items):
     only = os.environ.get("T572_E2E_ONLY")
     if not only:
         return
-    keep = []
+    keep, drop = [], []
     for item in items:
-        name = item.originalname if hasattr(item, "originalname") else item.name
-        if item.module.__name__ != "test_e2e" or re.fullmatch(f"(?:{only})", "t_" + name[5:]):
-            keep.append(item)
+        name = getattr(item, "originalname", item.name)
+        wanted = item.module.__name__ != "test_e2e" or re.fullmatch(f"(?:{only})", "t_" + name[5:])
+        (keep if wanted else drop).append(item)
+    config.hook.pytest_deselected(items=drop)
     items[:] = keep
 
 

@@ -41,7 +41,8 @@ def test_same_bytes_on_both_builds(wine, work, both_builds, example, setting):
         assert rc == 0, f"the {build.arch} run ended with {rc}"
     x86, x64 = folders["x86"], folders["x64"]
     # Both files kept as copied would compare equal too.
-    assert file_difference(x86 / "JWC_TEMP.TXT", example) is not None, "no answer written"
+    answer = x86 / "JWC_TEMP.TXT"
+    assert answer.is_file() and answer.read_bytes() != example.read_bytes(), "no answer written"
     for f in ("JWC_TEMP.TXT", "t572.dat"):
         diff = file_difference(x64 / f, x86 / f)
         assert diff is None, f"{f} differs between the builds: {diff}"

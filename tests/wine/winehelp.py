@@ -229,8 +229,9 @@ def od(data: bytes, at: int) -> str:
 
 def file_difference(actual: Path, expected: Path) -> str | None:
     """None when both files hold the same bytes, else what differs."""
-    if not actual.is_file():
-        return f"{actual} is missing"
+    for path in (actual, expected):
+        if not path.is_file():
+            return f"{path} is missing"
     a, e = actual.read_bytes(), expected.read_bytes()
     if a == e:
         return None
