@@ -12,7 +12,7 @@
 # Environment: T572_WINDOWS_BUILD (an existing x86 build folder), T572_JWHOST and
 # T572_NATIVE_BUILD (an existing native build), and those of tests/wine/conftest.py.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 ROOT=$(pwd)
 both=0
 [ "${1:-}" = --both ] && { both=1; shift; }
