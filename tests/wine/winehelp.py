@@ -173,6 +173,7 @@ class WineSession:
         """Runs a Windows program to its end within secs: (status, output as text)."""
         proc = subprocess.Popen([WINE64, *map(str, args)], cwd=cwd, env=self.env,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.programs.append(proc)  # ended by end_programs should the scenario's time run out
         try:
             out, _ = proc.communicate(timeout=secs)
             rc = proc.returncode
@@ -180,6 +181,7 @@ class WineSession:
             _stop(proc)
             out, _ = proc.communicate()
             rc = 124
+        self.programs.remove(proc)
         return rc, out.decode("utf-8", "replace").replace("\r", "")
 
 
