@@ -45,7 +45,7 @@ export T572_GEN_EXCHANGE=$NATIVE/bench/gen_exchange
 report=$(mktemp /tmp/t572-wine-tests.XXXXXX.xml)
 start=$SECONDS
 # Debian's python3-pytest belongs to the system Python, whatever python3 comes first in PATH.
-/usr/bin/python3 -m pytest -c tests/wine/pytest.ini --rootdir . --junitxml="$report" "$@"
+/usr/bin/python3 -B -m pytest -c tests/wine/pytest.ini --rootdir . --junitxml="$report" "$@"
 rc=$?
 # pytest's own exit statuses: 5 means that no test was collected, which here is a failure.
 /usr/bin/python3 - "$report" "$rc" "$((SECONDS - start))" <<'PY'
