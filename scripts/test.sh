@@ -29,15 +29,12 @@ windows_build --preset windows-x64 all
 # The shipped exe imports only what the program needs from Windows.
 ./scripts/check-imports.sh
 
-# End to end: the real t572.exe under Wine on a virtual display, driven like a user would,
-# on both builds, whose answers must be the same bytes.
-./scripts/compare-builds.sh
-
-# Random files, 10^5 entities among them: t572.exe under Wine and the Linux build alike.
-./scripts/crossbuild-compare.sh
-
-# The dialog laid out for the window's DPI (96 and 144 dpi).
-./scripts/dpi-wine.sh
+# The Wine suite (tests/wine/) in one Wine session: end to end, the real t572.exe on a
+# virtual display driven like a user would, on both builds, whose answers must be the same
+# bytes (compare-builds.sh); random files, 10^5 entities among them, under Wine and in the
+# Linux build alike (crossbuild-compare.sh); the dialog laid out for 96 and 144 dpi
+# (dpi-wine.sh).
+./scripts/wine-tests.sh --both
 
 # The release zip: reproducible, complete, and working when unzipped under Wine.
 ./scripts/test-release.sh

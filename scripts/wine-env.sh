@@ -91,6 +91,15 @@ wine_env_start() {
   wine_env_locale || return 1
   WINE_ENV_PREFIX=$(mktemp -d /tmp/t572-wineprefix.XXXXXX)
   export WINEPREFIX="$WINE_ENV_PREFIX"
+  local undecorated=0
+  [ -n "$WINE_ENV_XVFB_PID" ] && undecorated=1
+  wine_env_prefix_init "$undecorated"
+}
+
+# wine_env_prefix_init UNDECORATED: makes the prefix $WINEPREFIX ready for the programs on
+# $DISPLAY (also called by the Python test suite, tests/wine/). UNDECORATED=1: Wine draws
+# the title bars itself, as on the virtual display.
+wine_env_prefix_init() {
   export WINEARCH=win64
   export WINEDEBUG=-all
   # No Mono or Gecko installer dialogs: the programs need neither.
@@ -118,9 +127,11 @@ wine_env_start() {
     for face in Tahoma "Microsoft Sans Serif" "MS Sans Serif"; do
       printf '"%s"=hex(7):%s\r\n' "$face" "$hex"
     done
-    # No window manager on the virtual display: Wine draws the title bar itself.
-    if [ -n "$WINE_ENV_XVFB_PID" ]; then
-      printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Decorated"="N"\r\n'
+    # No window manager on the virtual display: Wine draws the title bar itself, and its
+    # windows are not left to one (unmanaged), so that hiding one does not wait 2 s for a
+    # window manager to acknowledge its state.
+    if [ "${1:-0}" = 1 ]; then
+      printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Decorated"="N"\r\n"Managed"="N"\r\n'
     fi
   } >"$reg"
   timeout 60 env $WINE_ENV_LOCALE "$WINE64" regedit /S 'C:\t572-env.reg' >/dev/null 2>&1 || true
