@@ -13,7 +13,6 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwGaibu_format.h"
-#include "gaibu/JwwGaibu_mem.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
 #include "util/platform_testing.h"
