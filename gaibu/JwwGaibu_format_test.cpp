@@ -30,6 +30,11 @@ TEST(Format, TextKeywordsReadBackAsTheirVariant) {
     EXPECT_EQ(TextVariant(t), -1) << std::string(t.begin(), t.end());
 }
 
+// A tool that reads the file as bytes uses the same table, at compile time.
+static_assert(kEntityKeywords[0].bytes() == std::string_view("ci"));
+static_assert(kFont.StartOf(std::string_view("cn$MS Gothic")));
+static_assert(!kLayerGroupName.StartOf(std::u16string_view(u"lg3")));
+
 // The entity keywords are exactly the lines that make an entity when read, and the lines
 // the entity commands send begin with one of them (or are a segment's four numbers).
 TEST(Format, EntityKeywordsAreTheLinesThatMakeAnEntity) {
