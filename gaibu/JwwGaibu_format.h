@@ -1,7 +1,9 @@
-// The exchange format's rules, each kept once: keywords, tolerances, what makes a
-// solid or a mark, the measured length of a dimension, the sizes of character kinds and
-// the layout of a line of numbers. The reader, the writer, re-emission and editing all
-// ask here. Internal to the library: not installed.
+// The exchange format's rules, each kept once: every keyword, the numbers carried in a
+// keyword's own token, tolerances, the corners a solid keeps as read and as sent, marks,
+// the measured length of a dimension, the sizes of character kinds and the layout of a
+// line of numbers. The reader, the writer, re-emission and editing all ask here; tools
+// that read the file as bytes may take the keywords too. Internal to the library: not
+// installed.
 #pragma once
 
 #include <array>
@@ -138,8 +140,10 @@ inline int TextVariant(std::u16string_view token) {
 // The layer group or layer of an "lg" or "ly" line: the one hexadecimal digit after the
 // keyword; anything else is 0.
 constexpr int LayerDigit(std::u16string_view token) {
-  if (token.size() < 3) return 0;
-  const char16_t c = token[2];
+  static_assert(kLayerGroup.text().size() == kLayer.text().size());
+  constexpr std::size_t at = kLayerGroup.text().size();
+  if (token.size() <= at) return 0;
+  const char16_t c = token[at];
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
