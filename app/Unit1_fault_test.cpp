@@ -2,15 +2,11 @@
 // file is either complete or gone (left as it was only where it cannot even be deleted),
 // so that the next start falls back to the defaults rather than to half a file.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -28,9 +24,11 @@ namespace fs = std::filesystem;
 using Platform::Testing::ScopedWriteFault;
 using Platform::Testing::WriteFault;
 
+using TestFiles::FileSizeLimit;
 using TestFiles::Listing;
 using TestFiles::PermissionsBite;
 using TestFiles::ReadAll;
+using TestFiles::ScratchDir;
 using TestFiles::WriteAll;
 
 constexpr const char* kOldSettings =
@@ -40,20 +38,6 @@ constexpr const char* kExchange = "ci 0 0 5\r\nci 20 0 5\r\n";
 
 class SettingsFault : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("t572_ufault_" + std::to_string(getpid()) + "_" +
-                                        std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
-    exe_ = dir_ / "t572.exe";
-    dat_ = dir_ / "t572.dat";
-    temp_ = dir_ / "JWC_TEMP.TXT";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
-  }
-
   // What the dialog shows at the next start: position, then width and spacing texts.
   std::vector<std::u16string> NextStart() {
     THeadlessView v;
@@ -66,7 +50,10 @@ class SettingsFault : public ::testing::Test {
     return shown;
   }
 
-  fs::path dir_, exe_, dat_, temp_;
+  ScratchDir scratch_{"t572_ufault"};
+  const fs::path dir_ = scratch_.path();
+  fs::path exe_ = dir_ / "t572.exe";
+  const fs::path dat_ = dir_ / "t572.dat", temp_ = dir_ / "JWC_TEMP.TXT";
 };
 
 const std::vector<std::u16string> kDefaultsShown{u"50", u"50", u"0", u"10"};
@@ -98,15 +85,11 @@ TEST_F(SettingsFault, FullDiskDeletesTheOldFile) {
   THeadlessView v;
   TForm1 f(v, exe_.u16string());
   f.FormShow();
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-  rlimit tiny = old;
-  tiny.rlim_cur = 8;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-  f.SaveDatFile();
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, oldHandler);
+  {
+    FileSizeLimit limit(8);
+    ASSERT_TRUE(limit.ok());
+    f.SaveDatFile();
+  }
   EXPECT_EQ(Listing(dir_), std::vector<std::string>{});
   EXPECT_TRUE(v.messages.empty());
   f.Button2Click();

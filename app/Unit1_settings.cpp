@@ -62,7 +62,7 @@ void TForm1::SaveDatFile() {
                                           MyFunc::FloatToText(dst)};
   if (!Platform::WriteTextFileAtomic(DatFile, lines, static_cast<int>(lines.size()), true)) {
     // A half-written settings file would be read back as values; the defaults are safer.
-    if (Platform::FileExists(DatFile)) Platform::DeleteFile(DatFile);
+    if (Platform::FileExists(DatFile)) Platform::RemoveFile(DatFile);
   }
 }
 

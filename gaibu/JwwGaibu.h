@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <compare>
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -171,7 +173,7 @@ class TMemLines {
   // after a blank (none before the first when the keyword is empty).
   void SetNumbers(std::size_t i, std::u16string_view keyword, const double* v, int n);
 
-  // Random-access iteration over the lines; the iterator is defined inside the library.
+  // Random-access iteration over the lines (each read as operator[] reads it).
   class const_iterator;
   const_iterator begin() const;
   const_iterator end() const;
@@ -181,6 +183,47 @@ class TMemLines {
   std::unique_ptr<Store> store_;  // none until a line is set
   std::size_t size_ = 0, reserved_ = 0;
 };
+
+class TMemLines::const_iterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = std::u16string;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = const std::u16string;
+
+  const_iterator() = default;
+  const_iterator(const TMemLines* l, std::size_t i) : l_(l), i_(i) {}
+  reference operator*() const { return (*l_)[i_]; }
+  reference operator[](difference_type k) const { return (*l_)[i_ + k]; }
+  const_iterator& operator++() { return ++i_, *this; }
+  const_iterator operator++(int) { return const_iterator(l_, i_++); }
+  const_iterator& operator--() { return --i_, *this; }
+  const_iterator operator--(int) { return const_iterator(l_, i_--); }
+  const_iterator& operator+=(difference_type k) { return i_ += k, *this; }
+  const_iterator& operator-=(difference_type k) { return i_ -= k, *this; }
+  friend const_iterator operator+(const_iterator a, difference_type k) { return a += k; }
+  friend const_iterator operator+(difference_type k, const_iterator a) { return a += k; }
+  friend const_iterator operator-(const_iterator a, difference_type k) { return a -= k; }
+  friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+    return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+  }
+  friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_; }
+  friend auto operator<=>(const const_iterator& a, const const_iterator& b) {
+    return a.i_ <=> b.i_;
+  }
+
+ private:
+  const TMemLines* l_ = nullptr;
+  std::size_t i_ = 0;
+};
+
+inline TMemLines::const_iterator TMemLines::begin() const {
+  return const_iterator(this, 0);
+}
+inline TMemLines::const_iterator TMemLines::end() const {
+  return const_iterator(this, size_);
+}
 
 class TJGdata {
  public:

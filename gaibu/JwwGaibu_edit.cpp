@@ -108,9 +108,7 @@ void TJGdata::A_SColRGB(int r, int g, int b) {
 }
 
 void TJGdata::A_Attr(int att) {
-  int a = att & (1 | 2 | 4 | 16);
-  if ((att & 8) != 0 && (att & 16) == 0) a |= 8;  // "z5" overrides "z4"
-  w_Attr = a;
+  w_Attr = Format::AttrBits(att);
 }
 
 int TJGdata::GetColorDisp(int col) {
@@ -305,55 +303,42 @@ void TJGdata::A_SolidG(double ax, double ay, double ar, double ah, double aka, d
 // The attributes are copied first: `at` may be a record of the list the append moves.
 
 namespace {
-template <class T>
-void Restamp(std::vector<T>& list, int before, int after, const TJwwEntAttr& at) {
-  if (after > before) list[static_cast<std::size_t>(after - 1)].att = at;
+// Adds through add, which uses the current state, and gives the record it appended (if
+// any) the attributes. They are copied before the add, which may move the list they are in.
+template <class T, class Add>
+void AddWith(const TJwwEntAttr& at, std::vector<T>& list, const int& count, Add add) {
+  const TJwwEntAttr a = at;
+  const int before = count;
+  add();
+  if (count > before) list[static_cast<std::size_t>(count - 1)].att = a;
 }
 }  // namespace
 
 void TJGdata::A_Line(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-  const TJwwEntAttr a = at;
-  const int n = EntLineN;
-  A_Line(ax1, ay1, ax2, ay2);
-  Restamp(EntLine, n, EntLineN, a);
+  AddWith(at, EntLine, EntLineN, [&] { A_Line(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Ten(const TJwwEntAttr& at, double ax, double ay) {
-  const TJwwEntAttr a = at;
-  const int n = EntPntN;
-  A_Ten(ax, ay);
-  Restamp(EntPnt, n, EntPntN, a);
+  AddWith(at, EntPnt, EntPntN, [&] { A_Ten(ax, ay); });
 }
 
 void TJGdata::A_Mark(const TJwwEntAttr& at, double ax, double ay, double abai, double aang,
                      int acod) {
-  const TJwwEntAttr a = at;
-  const int n = EntMarkN;
-  A_Mark(ax, ay, abai, aang, acod);
-  Restamp(EntMark, n, EntMarkN, a);
+  AddWith(at, EntMark, EntMarkN, [&] { A_Mark(ax, ay, abai, aang, acod); });
 }
 
 void TJGdata::A_Circle(const TJwwEntAttr& at, double ax, double ay, double ar) {
-  const TJwwEntAttr a = at;
-  const int n = EntCircN;
-  A_Circle(ax, ay, ar);
-  Restamp(EntCirc, n, EntCircN, a);
+  AddWith(at, EntCirc, EntCircN, [&] { A_Circle(ax, ay, ar); });
 }
 
 void TJGdata::A_Arc(const TJwwEntAttr& at, double ax, double ay, double ar, double asa, double aea,
                     double ah, double aka) {
-  const TJwwEntAttr a = at;
-  const int n = EntArcN;
-  A_Arc(ax, ay, ar, asa, aea, ah, aka);
-  Restamp(EntArc, n, EntArcN, a);
+  AddWith(at, EntArc, EntArcN, [&] { A_Arc(ax, ay, ar, asa, aea, ah, aka); });
 }
 
 void TJGdata::A_Text(const TJwwEntAttr& at, int ano, double ax1, double ay1, double ax2, double ay2,
                      const std::u16string& am) {
-  const TJwwEntAttr a = at;
-  const int n = EntTextN;
-  A_Text(ano, ax1, ay1, ax2, ay2, am);
-  Restamp(EntText, n, EntTextN, a);
+  AddWith(at, EntText, EntTextN, [&] { A_Text(ano, ax1, ay1, ax2, ay2, am); });
 }
 
 void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, double ly2,
@@ -371,18 +356,12 @@ void TJGdata::A_Dim(const TJwwEntAttr& at, double lx1, double ly1, double lx2, d
 }
 
 void TJGdata::A_Solid2(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2) {
-  const TJwwEntAttr a = at;
-  const int n = EntSld2N;
-  A_Solid2(ax1, ay1, ax2, ay2);
-  Restamp(EntSld2, n, EntSld2N, a);
+  AddWith(at, EntSld2, EntSld2N, [&] { A_Solid2(ax1, ay1, ax2, ay2); });
 }
 
 void TJGdata::A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3) {
-  const TJwwEntAttr a = at;
-  const int n = EntSld3N;
-  A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3);
-  Restamp(EntSld3, n, EntSld3N, a);
+  AddWith(at, EntSld3, EntSld3N, [&] { A_Solid3(ax1, ay1, ax2, ay2, ax3, ay3); });
 }
 
 // The caller asked for these attributes, so the three-corner solid that a reduced
@@ -390,43 +369,29 @@ void TJGdata::A_Solid3(const TJwwEntAttr& at, double ax1, double ay1, double ax2
 void TJGdata::A_Solid4(const TJwwEntAttr& at, double ax1, double ay1, double ax2, double ay2,
                        double ax3, double ay3, double ax4, double ay4) {
   const TJwwEntAttr a = at;
-  const int n3 = EntSld3N;
-  const int n4 = EntSld4N;
-  A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4);
-  Restamp(EntSld4, n4, EntSld4N, a);
-  Restamp(EntSld3, n3, EntSld3N, a);
+  AddWith(a, EntSld3, EntSld3N, [&] {
+    AddWith(a, EntSld4, EntSld4N, [&] { A_Solid4(ax1, ay1, ax2, ay2, ax3, ay3, ax4, ay4); });
+  });
 }
 
 void TJGdata::A_SolidC(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int acod) {
-  const TJwwEntAttr a = at;
-  const int n = EntSldCN;
-  A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod);
-  Restamp(EntSldC, n, EntSldCN, a);
+  AddWith(at, EntSldC, EntSldCN, [&] { A_SolidC(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidD(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, int acod) {
-  const TJwwEntAttr a = at;
-  const int n = EntSldEN;
-  A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod);
-  Restamp(EntSldE, n, EntSldEN, a);
+  AddWith(at, EntSldE, EntSldEN, [&] { A_SolidD(ax, ay, ar, ah, aka, asa, ada, acod); });
 }
 
 void TJGdata::A_SolidO(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-  const TJwwEntAttr a = at;
-  const int n = EntSldON;
-  A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari);
-  Restamp(EntSldO, n, EntSldON, a);
+  AddWith(at, EntSldO, EntSldON, [&] { A_SolidO(ax, ay, ar, ah, aka, asa, ada, ari); });
 }
 
 void TJGdata::A_SolidG(const TJwwEntAttr& at, double ax, double ay, double ar, double ah,
                        double aka, double asa, double ada, double ari) {
-  const TJwwEntAttr a = at;
-  const int n = EntSldGN;
-  A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari);
-  Restamp(EntSldG, n, EntSldGN, a);
+  AddWith(at, EntSldG, EntSldGN, [&] { A_SolidG(ax, ay, ar, ah, aka, asa, ada, ari); });
 }
 
 }  // namespace JwwGaibu

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
+#include "gaibu/JwwGaibu_format.h"
 #include "util/MyFunc.h"
 
 namespace JwwGaibu {
@@ -44,11 +45,11 @@ void SendLineAttrs(TJGdata& g, const TJwwEntAttr& att, int a1, int a2, int a3, i
 // Colour number 10 stands for the solid's own RGB colour.
 void SendSolidColour(TJGdata& g, const TJwwEntAttr& att, int color, int c, int s) {
   if (c == -1) {
-    if (att.Col != 10)
+    if (att.Col != Format::kSolidColourNo)
       g.S_Col(att.Col, 0);
     else
       g.S_SCol(color);
-  } else if (c != 10) {
+  } else if (c != Format::kSolidColourNo) {
     g.S_Col(c, 0);
   } else {
     g.S_SCol(s);
@@ -65,14 +66,65 @@ void SendTextAttrs(TJGdata& g, const TJwwEntText& t, int c, int cc) {
   g.S_Font(t.fo);
 }
 
+// The attribute commands of each kind of entity, from its record unless overridden.
+struct LineAttrs {
+  int a1, a2, a3, a4, a5;
+  template <class T>
+  void operator()(TJGdata& g, const T& e) const {
+    SendLineAttrs(g, e.att, a1, a2, a3, a4, a5);
+  }
+};
+struct PointAttrs {  // points and marks: the point colour, no line type
+  int a1, a2, a3, a5;
+  template <class T>
+  void operator()(TJGdata& g, const T& e) const {
+    SendLayer(g, e.att, a1, a2);
+    g.S_PCol(Keep(a3, e.att.Col), 0);
+    g.S_Wid(Keep(a5, e.att.Wid));
+  }
+};
+struct TextAttrs {
+  int a1, a2, a3, a4;
+  void operator()(TJGdata& g, const TJwwEntText& e) const {
+    SendLayer(g, e.att, a1, a2);
+    SendTextAttrs(g, e, a3, a4);
+  }
+};
+struct SolidAttrs {  // a3 the colour number, a4 the RGB colour for number 10
+  int a1, a2, a3, a4;
+  template <class T>
+  void operator()(TJGdata& g, const T& e) const {
+    SendLayer(g, e.att, a1, a2);
+    SendSolidColour(g, e.att, e.Color, a3, a4);
+  }
+};
+struct SolidWidthAttrs {  // the solids that have a width
+  SolidAttrs solid;
+  int a5;
+  template <class T>
+  void operator()(TJGdata& g, const T& e) const {
+    solid(g, e);
+    g.S_Wid(Keep(a5, e.att.Wid));
+  }
+};
+
+// Sends entity i of a list (nothing for an index outside it): its attribute commands,
+// its own bits, then its entity command.
+template <class T, class Attrs, class Draw>
+void Reemit(TJGdata& g, const std::vector<T>& list, int count, int i, const Attrs& attrs,
+            Draw draw) {
+  const T* e = At(list, count, i);
+  if (e == nullptr) return;
+  attrs(g, *e);
+  g.S_Attr(e->att.Attr);
+  draw(*e);
+}
+
 }  // namespace
 
 void TJGdata::S_EntLine(int i, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntLine* e = At(EntLine, EntLineN, i);
-  if (e == nullptr) return;
-  SendLineAttrs(*this, e->att, a1, a2, a3, a4, a5);
-  S_Attr(e->att.Attr);
-  S_Line(e->x1, e->y1, e->x2, e->y2);
+  Reemit(*this, EntLine, EntLineN, i, LineAttrs{a1, a2, a3, a4, a5},
+         [this](const TJwwEntLine& e) { S_Line(e.x1, e.y1, e.x2, e.y2); });
 }
 
 void TJGdata::S_EntLine(int i, int j, int& cn, int a1, int a2, int a3, int a4, int a5) {
@@ -98,48 +150,28 @@ void TJGdata::S_EntLine(int i, int j, int& cn, int a1, int a2, int a3, int a4, i
 }
 
 void TJGdata::S_EntCircle(int i, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntCircle* e = At(EntCirc, EntCircN, i);
-  if (e == nullptr) return;
-  SendLineAttrs(*this, e->att, a1, a2, a3, a4, a5);
-  S_Attr(e->att.Attr);
-  S_Circle(e->cx, e->cy, e->cr);
+  Reemit(*this, EntCirc, EntCircN, i, LineAttrs{a1, a2, a3, a4, a5},
+         [this](const TJwwEntCircle& e) { S_Circle(e.cx, e.cy, e.cr); });
 }
 
 void TJGdata::S_EntArc(int i, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntArc* e = At(EntArc, EntArcN, i);
-  if (e == nullptr) return;
-  SendLineAttrs(*this, e->att, a1, a2, a3, a4, a5);
-  S_Attr(e->att.Attr);
-  S_Arc(e->cx, e->cy, e->cr, e->sa, e->ea, e->he, e->ka);
+  Reemit(*this, EntArc, EntArcN, i, LineAttrs{a1, a2, a3, a4, a5},
+         [this](const TJwwEntArc& e) { S_Arc(e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka); });
 }
 
 void TJGdata::S_EntTen(int i, int a1, int a2, int a3, int a5) {
-  const TJwwEntPnt* e = At(EntPnt, EntPntN, i);
-  if (e == nullptr) return;
-  SendLayer(*this, e->att, a1, a2);
-  S_PCol(Keep(a3, e->att.Col), 0);
-  S_Wid(Keep(a5, e->att.Wid));
-  S_Attr(e->att.Attr);
-  S_Ten(e->px, e->py);
+  Reemit(*this, EntPnt, EntPntN, i, PointAttrs{a1, a2, a3, a5},
+         [this](const TJwwEntPnt& e) { S_Ten(e.px, e.py); });
 }
 
 void TJGdata::S_EntMark(int i, int a1, int a2, int a3, int a5) {
-  const TJwwEntMark* e = At(EntMark, EntMarkN, i);
-  if (e == nullptr) return;
-  SendLayer(*this, e->att, a1, a2);
-  S_PCol(Keep(a3, e->att.Col), 0);
-  S_Wid(Keep(a5, e->att.Wid));
-  S_Attr(e->att.Attr);
-  S_Mark(e->px, e->py, e->bai, e->ang, e->cod);
+  Reemit(*this, EntMark, EntMarkN, i, PointAttrs{a1, a2, a3, a5},
+         [this](const TJwwEntMark& e) { S_Mark(e.px, e.py, e.bai, e.ang, e.cod); });
 }
 
 void TJGdata::S_EntText(int i, int a1, int a2, int a3, int a4) {
-  const TJwwEntText* e = At(EntText, EntTextN, i);
-  if (e == nullptr) return;
-  SendLayer(*this, e->att, a1, a2);
-  SendTextAttrs(*this, *e, a3, a4);
-  S_Attr(e->att.Attr);
-  S_Text(e->no, e->x1, e->y1, e->x2, e->y2, e->st);
+  Reemit(*this, EntText, EntTextN, i, TextAttrs{a1, a2, a3, a4},
+         [this](const TJwwEntText& e) { S_Text(e.no, e.x1, e.y1, e.x2, e.y2, e.st); });
 }
 
 void TJGdata::S_EntDim(int i, int a1, int a2, int a3, int a4, int a5, int a6, int a7) {
@@ -158,68 +190,43 @@ void TJGdata::S_EntDim(int i, int a1, int a2, int a3, int a4, int a5, int a6, in
 }
 
 void TJGdata::S_EntSolid2(int i, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntSld2* e = At(EntSld2, EntSld2N, i);
-  if (e == nullptr) return;
-  SendLayer(*this, e->att, a1, a2);
-  SendSolidColour(*this, e->att, e->Color, a3, a4);
-  S_Wid(Keep(a5, e->att.Wid));
-  S_Attr(e->att.Attr);
-  S_Solid2(e->x1, e->y1, e->x2, e->y2);
+  Reemit(*this, EntSld2, EntSld2N, i, SolidWidthAttrs{{a1, a2, a3, a4}, a5},
+         [this](const TJwwEntSld2& e) { S_Solid2(e.x1, e.y1, e.x2, e.y2); });
 }
 
 void TJGdata::S_EntSolid3(int i, int a1, int a2, int a3, int a4) {
-  const TJwwEntSld3* e = At(EntSld3, EntSld3N, i);
-  if (e == nullptr) return;
-  SendLayer(*this, e->att, a1, a2);
-  SendSolidColour(*this, e->att, e->Color, a3, a4);
-  S_Attr(e->att.Attr);
-  S_Solid3(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3);
+  Reemit(*this, EntSld3, EntSld3N, i, SolidAttrs{a1, a2, a3, a4},
+         [this](const TJwwEntSld3& e) { S_Solid3(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3); });
 }
 
 void TJGdata::S_EntSolid4(int i, int a1, int a2, int a3, int a4) {
-  const TJwwEntSld4* e = At(EntSld4, EntSld4N, i);
-  if (e == nullptr) return;
-  SendLayer(*this, e->att, a1, a2);
-  SendSolidColour(*this, e->att, e->Color, a3, a4);
-  S_Attr(e->att.Attr);
-  S_Solid4(e->x1, e->y1, e->x2, e->y2, e->x3, e->y3, e->x4, e->y4);
+  Reemit(*this, EntSld4, EntSld4N, i, SolidAttrs{a1, a2, a3, a4}, [this](const TJwwEntSld4& e) {
+    S_Solid4(e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4);
+  });
 }
 
 void TJGdata::S_EntSolidC(int i, int a1, int a2, int a3, int a4) {
-  const TJwwEntSldC* e = At(EntSldC, EntSldCN, i);
-  if (e == nullptr) return;
-  SendLayer(*this, e->att, a1, a2);
-  SendSolidColour(*this, e->att, e->Color, a3, a4);
-  S_Attr(e->att.Attr);
-  S_SolidC(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl);
+  Reemit(*this, EntSldC, EntSldCN, i, SolidAttrs{a1, a2, a3, a4}, [this](const TJwwEntSldC& e) {
+    S_SolidC(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl);
+  });
 }
 
 void TJGdata::S_EntSolidD(int i, int a1, int a2, int a3, int a4, int a5) {
-  const TJwwEntSldC* e = At(EntSldE, EntSldEN, i);
-  if (e == nullptr) return;
-  SendLayer(*this, e->att, a1, a2);
-  SendSolidColour(*this, e->att, e->Color, a3, a4);
-  S_Wid(Keep(a5, e->att.Wid));
-  S_Attr(e->att.Attr);
-  S_SolidD(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->fl);
+  Reemit(
+      *this, EntSldE, EntSldEN, i, SolidWidthAttrs{{a1, a2, a3, a4}, a5},
+      [this](const TJwwEntSldC& e) { S_SolidD(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.fl); });
 }
 
 void TJGdata::S_EntSolidO(int i, int a1, int a2, int a3, int a4) {
-  const TJwwEntSldD* e = At(EntSldO, EntSldON, i);
-  if (e == nullptr) return;
-  SendLayer(*this, e->att, a1, a2);
-  SendSolidColour(*this, e->att, e->Color, a3, a4);
-  S_Attr(e->att.Attr);
-  S_SolidO(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->ri);
+  Reemit(*this, EntSldO, EntSldON, i, SolidAttrs{a1, a2, a3, a4}, [this](const TJwwEntSldD& e) {
+    S_SolidO(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+  });
 }
 
 void TJGdata::S_EntSolidG(int i, int a1, int a2, int a3, int a4) {
-  const TJwwEntSldD* e = At(EntSldG, EntSldGN, i);
-  if (e == nullptr) return;
-  SendLayer(*this, e->att, a1, a2);
-  SendSolidColour(*this, e->att, e->Color, a3, a4);
-  S_Attr(e->att.Attr);
-  S_SolidG(e->cx, e->cy, e->cr, e->he, e->ka, e->sa, e->da, e->ri);
+  Reemit(*this, EntSldG, EntSldGN, i, SolidAttrs{a1, a2, a3, a4}, [this](const TJwwEntSldD& e) {
+    S_SolidG(e.cx, e.cy, e.cr, e.he, e.ka, e.sa, e.da, e.ri);
+  });
 }
 
 namespace {
@@ -280,7 +287,7 @@ void SendOther(TJGdata& g, const TJwwEntNo& n, int a1, int a2, int a3, int a4, i
 }  // namespace
 
 void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
-  if (Zusun) SendMem(std::u16string(u"bz"));
+  if (Zusun) SendMem(std::u16string(Format::kPaperUnits));
   const int n = WalkLength(*this);
   for (int p = 0; p < n; ++p) {
     if (p % 100 == 0 && MyFunc::EscapePressed()) {
@@ -298,7 +305,7 @@ void TJGdata::S_EntAll(int a1, int a2, int a3, int a4, int a5, int a6, int a7, i
 }
 
 void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8) {
-  if (Zusun) SendMem(std::u16string(u"bz"));
+  if (Zusun) SendMem(std::u16string(Format::kPaperUnits));
   int cn = 0;
   bool aborted = false;
   const int n = WalkLength(*this);

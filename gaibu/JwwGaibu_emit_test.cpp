@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
-#include "gaibu/JwwGaibu_mem.h"
 #include "gaibu/JwwGaibu_testaccess.h"
 #include "util/MyFunc.h"
 

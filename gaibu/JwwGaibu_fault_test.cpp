@@ -3,15 +3,8 @@
 // The host must find either the complete answer or no file (or, where even deleting is
 // impossible, the old file untouched), and a failure is never reported as success.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,50 +20,15 @@ namespace fs = std::filesystem;
 using Platform::Testing::ScopedWriteFault;
 using Platform::Testing::WriteFault;
 
+using TestFiles::FileSizeLimit;
 using TestFiles::Listing;
 using TestFiles::PermissionsBite;
 using TestFiles::ReadAll;
+using TestFiles::ScratchDir;
 using TestFiles::WriteAll;
-
-// Files of this process can grow to at most the given size while the object lives: a write
-// beyond it fails as on a full disk (EFBIG), without any injected fault.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit r = old_;
-    r.rlim_cur = bytes;
-    ok_ = setrlimit(RLIMIT_FSIZE, &r) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
-  bool ok_ = false;
-};
 
 class ExchangeFileFault : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("t572_fault_" + std::to_string(getpid()) + "_" +
-                                        std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
-    target_ = dir_ / "JWC_TEMP.TXT";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
-  }
-
   // An answer large enough that "halfway" cuts through many lines.
   std::string FillLargeAnswer() {
     g_.S_Init();
@@ -83,7 +41,8 @@ class ExchangeFileFault : public ::testing::Test {
     return expect;
   }
 
-  fs::path dir_, target_;
+  ScratchDir scratch_{"t572_fault"};
+  const fs::path dir_ = scratch_.path(), target_ = dir_ / "JWC_TEMP.TXT";
   TJGdata g_;
 };
 

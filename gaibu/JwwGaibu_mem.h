@@ -1,10 +1,8 @@
-// The command buffer's storage and its iterator. Internal to the library: not installed.
+// The command buffer's storage. Internal to the library: not installed.
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,48 +41,5 @@ struct TMemLines::Store {
   char* slabNext_ = nullptr;
   std::size_t slabLeft_ = 0;
 };
-
-class TMemLines::const_iterator {
- public:
-  using iterator_category = std::random_access_iterator_tag;
-  using value_type = std::u16string;
-  using difference_type = std::ptrdiff_t;
-  using pointer = void;
-  using reference = const std::u16string;
-
-  const_iterator() = default;
-  const_iterator(const TMemLines* l, std::size_t i) : l_(l), i_(i) {}
-  reference operator*() const { return (*l_)[i_]; }
-  reference operator[](difference_type k) const { return (*l_)[i_ + k]; }
-  const_iterator& operator++() { return ++i_, *this; }
-  const_iterator operator++(int) { return const_iterator(l_, i_++); }
-  const_iterator& operator--() { return --i_, *this; }
-  const_iterator operator--(int) { return const_iterator(l_, i_--); }
-  const_iterator& operator+=(difference_type k) { return i_ += k, *this; }
-  const_iterator& operator-=(difference_type k) { return i_ -= k, *this; }
-  friend const_iterator operator+(const_iterator a, difference_type k) { return a += k; }
-  friend const_iterator operator+(difference_type k, const_iterator a) { return a += k; }
-  friend const_iterator operator-(const_iterator a, difference_type k) { return a -= k; }
-  friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
-    return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
-  }
-  friend bool operator==(const const_iterator& a, const const_iterator& b) {
-    return a.i_ == b.i_;
-  }
-  friend auto operator<=>(const const_iterator& a, const const_iterator& b) {
-    return a.i_ <=> b.i_;
-  }
-
- private:
-  const TMemLines* l_ = nullptr;
-  std::size_t i_ = 0;
-};
-
-inline TMemLines::const_iterator TMemLines::begin() const {
-  return const_iterator(this, 0);
-}
-inline TMemLines::const_iterator TMemLines::end() const {
-  return const_iterator(this, size_);
-}
 
 }  // namespace JwwGaibu

@@ -1,7 +1,6 @@
 // The command buffer's compact lines: every kind of line reads and writes back exactly
 // as a plain list of texts would hold it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,10 +12,10 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwGaibu_format.h"
-#include "gaibu/JwwGaibu_mem.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
 #include "util/platform_testing.h"
+#include "util/testing_files.h"
 
 namespace JwwGaibu {
 namespace {
@@ -59,8 +58,8 @@ TEST(MemLines, EveryKindOfLineReadsBackAndIsWrittenAsAPlainListWouldBe) {
   const TMemLines copy = g.t_Mem;
   EXPECT_EQ(copy, g.t_Mem);
 
-  const fs::path dir = fs::temp_directory_path() / ("t572_mem_" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const TestFiles::ScratchDir scratch("t572_mem");
+  const fs::path dir = scratch.path();
   for (const bool utf8 : {false, true}) {
     g.MojiCode = utf8;
     ASSERT_TRUE(g.SaveTempFile((dir / "JWC_TEMP.TXT").u16string()));
@@ -69,7 +68,6 @@ TEST(MemLines, EveryKindOfLineReadsBackAndIsWrittenAsAPlainListWouldBe) {
     got << in.rdbuf();
     EXPECT_EQ(got.str(), Platform::EncodeLines(want, static_cast<int>(want.size()), utf8)) << utf8;
   }
-  fs::remove_all(dir);
 }
 
 TEST(MemLines, ASlotSentAgainReadsTheNewLineAndShrinkingEmptiesSlots) {
@@ -130,7 +128,8 @@ TEST(MemLines, AnyOrderOfSetsResizesAndCopiesReadsAsAPlainList) {
         for (int n = pick(1, 1500); n > 0; --n) set(want.size());
         break;
       case 2:  // a slot set again
-        if (!want.empty()) set(static_cast<std::size_t>(pick(0, static_cast<int>(want.size()) - 1)));
+        if (!want.empty())
+          set(static_cast<std::size_t>(pick(0, static_cast<int>(want.size()) - 1)));
         break;
       case 3: {  // shrunk, perhaps grown again with empty slots
         const std::size_t n = static_cast<std::size_t>(pick(0, static_cast<int>(want.size())));

@@ -10,6 +10,8 @@
 
 namespace JwwGaibu {
 
+using namespace Format;  // the keywords and rules of every row
+
 namespace {
 
 using MyFunc::StrToFloatSafe;
@@ -80,26 +82,8 @@ void Tokenize(std::u16string_view line, char16_t* buf, Tokens& t) {
   t.a = cur + 1;
 }
 
-bool StartsWith(std::u16string_view s, std::u16string_view p) {
-  return s.substr(0, p.size()) == p;
-}
-
-// One hexadecimal digit at index 2 of "lg?" / "ly?"; anything else is 0.
-int HexDigitAt2(std::u16string_view t0) {
-  if (t0.size() < 3) return 0;
-  const char16_t c = t0[2];
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return 0;
-}
-
 std::u16string_view TailFrom(std::u16string_view s, std::size_t i) {
   return i >= s.size() ? std::u16string_view() : s.substr(i);
-}
-
-bool SamePoint(double px, double py, double qx, double qy) {
-  return MyFunc::BelowTol12(std::fabs(px - qx)) && MyFunc::BelowTol12(std::fabs(py - qy));
 }
 
 }  // namespace
@@ -160,41 +144,40 @@ struct TempLineReader {
   bool HeaderRow() {
     if (lead == u'f') {
       // The host writes the drawing's name as a line of its own beginning "file=".
-      if (!StartsWith(t0, u"file=")) return false;
-      g.ZumenFile = std::u16string(t0.substr(5));
+      if (!kDrawingFile.StartOf(t0)) return false;
+      g.ZumenFile = std::u16string(t0.substr(kDrawingFile.text().size()));
       return true;
     }
-    if (lead == u'b') return t0 == u"bz" && (g.Zusun = true);
+    if (lead == u'b') return t0 == kPaperUnits && (g.Zusun = true);
     if (lead != u'h') return false;
-    if (t0 == u"hk") return a >= 2 && (g.Jikukaku = t.F(1), true);
-    if (t0 == u"hs") {
+    if (t0 == kAxisAngle) return a >= 2 && (g.Jikukaku = t.F(1), true);
+    if (t0 == kGroupScales) {
       if (a < 17) return false;
       for (int k = 0; k < 16; ++k) g.LGrpScale[k] = t.F(k + 1);
       return true;
     }
-    if (t0 == u"hzs") {
+    if (t0 == kDrawingSize) {
       if (a < 3) return false;
       g.ZumenXsize = t.F(1);
       g.ZumenYsize = t.F(2);
       return true;
     }
-    if (t0 == u"hcw" || t0 == u"hch" || t0 == u"hcd" || t0 == u"hcc") {
+    if (t0 == kKindWidths || t0 == kKindHeights || t0 == kKindSpacings || t0 == kKindColours) {
       if (a < 11) return false;
-      const char16_t which = t0[2];
       for (int k = 1; k <= 10; ++k) {
         TJwwMojisyu& m = g.Mojisyu[k];
-        if (which == u'w')
+        if (t0 == kKindWidths)
           m.W = t.F(k);
-        else if (which == u'h')
+        else if (t0 == kKindHeights)
           m.H = t.F(k);
-        else if (which == u'd')
+        else if (t0 == kKindSpacings)
           m.D = t.F(k);
         else
           m.C = t.I(k);
       }
       return true;
     }
-    if (t0 == u"hn") {
+    if (t0 == kArea) {
       if (a < 5) return false;
       g.AreaX1 = t.F(1);
       g.AreaY1 = t.F(2);
@@ -202,26 +185,26 @@ struct TempLineReader {
       g.AreaY2 = t.F(4);
       return true;
     }
-    if (t0 == u"hrgb") {
+    if (t0 == kColourTable) {
       if (a < 9) return false;
       // Values past the table's end are ignored.
       const int n = std::min(a - 1, static_cast<int>(g.RGB.size()));
       for (int k = 1; k <= n; ++k) g.RGB[k - 1] = t.I(k);
       return true;
     }
-    if (StartsWith(t0, u"hp")) {
+    if (kIndPoint.StartOf(t0)) {
       if (a < 3) return false;
+      const std::size_t numStart = kIndPoint.text().size();
       std::size_t numEnd = t0.size();
       int sta = 0;
-      static constexpr std::u16string_view kSuffix[4] = {u"-", u"ln", u"ci", u"ch"};
       for (int i = 0; i < 4; ++i) {
-        const std::size_t p = t0.find(kSuffix[i]);
-        if (p != std::u16string_view::npos && p >= 2) {
+        const std::size_t p = t0.find(kPointSuffixes[i].text());
+        if (p != std::u16string_view::npos && p >= numStart) {
           numEnd = p;
           sta = i + 1;
         }
       }
-      const int n = StrToIntSafe(t0.substr(2, numEnd - 2));
+      const int n = StrToIntSafe(t0.substr(numStart, numEnd - numStart));
       if (n >= 1 && n <= 99 && static_cast<std::size_t>(n) < g.IPoints.size()) {
         TJwwIndPoint& ip = g.IPoints[n];
         ip.flg = true;
@@ -232,14 +215,14 @@ struct TempLineReader {
       }
       return true;
     }
-    if (StartsWith(t0, u"hhp")) {
+    if (kPickedPoint.StartOf(t0)) {
+      const std::size_t numStart = kPickedPoint.text().size();
       std::size_t numEnd = t0.size();
-      static constexpr std::u16string_view kSuffix[3] = {u"ln", u"ci", u"ch"};
-      for (const auto& s : kSuffix) {
-        const std::size_t p = t0.find(s, 3);
+      for (int i = 1; i < 4; ++i) {  // ln, ci, ch
+        const std::size_t p = t0.find(kPointSuffixes[i].text(), numStart);
         if (p != std::u16string_view::npos) numEnd = p;
       }
-      g.w_IPNo = StrToIntSafe(t0.substr(3, numEnd - 3));
+      g.w_IPNo = StrToIntSafe(t0.substr(numStart, numEnd - numStart));
       return true;
     }
     return false;
@@ -251,7 +234,7 @@ struct TempLineReader {
   // A layer-group or layer name: the rest of token 0, then each further token after a
   // single blank.
   std::u16string JoinName() const {
-    std::u16string name(TailFrom(t0, 3));
+    std::u16string name(TailFrom(t0, kLayerGroupName.text().size()));
     for (int k = 1; k < a; ++k) {
       name += u' ';
       name += t[k];
@@ -273,13 +256,15 @@ struct TempLineReader {
         return LayerRow();
       case u'c':
         return CharacterRow();
-      case u'z':
-        if (t0.size() != 2 || t0[1] < u'1' || t0[1] > u'5') return false;
-        g.w_Attr |= 1 << (t0[1] - u'1');
+      case u'z': {
+        const int bit = AttrMarkBit(t0);
+        if (bit < 0) return false;
+        g.w_Attr |= 1 << bit;
         return true;
+      }
       case u'p':
-        if (!StartsWith(t0, u"pn")) return false;
-        g.w_PtCol = StrToIntSafe(t0.substr(2));
+        if (!kPointColour.StartOf(t0)) return false;
+        g.w_PtCol = StrToIntSafe(t0.substr(kPointColour.text().size()));
         g.w_CrvFl = false;
         return true;
       default:
@@ -288,42 +273,42 @@ struct TempLineReader {
   }
 
   bool LayerRow() {
-    if (StartsWith(t0, u"lgn")) {
+    if (kLayerGroupName.StartOf(t0)) {
       if (g.w_LGrp >= 0 && static_cast<std::size_t>(g.w_LGrp) < g.LGrpName.size())
         g.LGrpName[g.w_LGrp] = JoinName();
       return true;
     }
-    if (StartsWith(t0, u"lyn")) {
+    if (kLayerName.StartOf(t0)) {
       const long idx = static_cast<long>(g.w_LGrp) * 16 + g.w_Lay;
       if (g.w_LGrp >= 0 && g.w_LGrp < 16 && g.w_Lay >= 0 && g.w_Lay < 16 &&
           static_cast<std::size_t>(idx) < g.LayName.size())
         g.LayName[idx] = JoinName();
       return true;
     }
-    if (StartsWith(t0, u"lg")) {
-      const int n = HexDigitAt2(t0);
+    if (kLayerGroup.StartOf(t0)) {
+      const int n = LayerDigit(t0);
       Current(g.w_FlgLGrp, g.CurLGrp, n);
       g.w_LGrp = n;
       if (a >= 2 && static_cast<std::size_t>(n) < g.LGrpStat.size()) g.LGrpStat[n] = t.I(1);
-    } else if (StartsWith(t0, u"ly")) {
-      const int n = HexDigitAt2(t0);
+    } else if (kLayer.StartOf(t0)) {
+      const int n = LayerDigit(t0);
       Current(g.w_FlgLay, g.CurLay, n);
       g.w_Lay = n;
       if (a >= 2 && g.w_LGrp >= 0 && g.w_LGrp < 16) {
         const std::size_t idx = static_cast<std::size_t>(g.w_LGrp) * 16 + n;
         if (idx < g.LayStat.size()) g.LayStat[idx] = t.I(1);
       }
-    } else if (StartsWith(t0, u"lc")) {
-      const int n = StrToIntSafe(t0.substr(2));
+    } else if (kColour.StartOf(t0)) {
+      const int n = StrToIntSafe(t0.substr(kColour.text().size()));
       Current(g.w_FlgCol, g.CurCol, n);
       g.w_Col = n;
-      if (n == 10 && a >= 2) g.w_SlCol = t.I(1);
-    } else if (StartsWith(t0, u"lt")) {
-      const int n = StrToIntSafe(t0.substr(2));
+      if (n == kSolidColourNo && a >= 2) g.w_SlCol = t.I(1);
+    } else if (kLineType.StartOf(t0)) {
+      const int n = StrToIntSafe(t0.substr(kLineType.text().size()));
       Current(g.w_FlgLtp, g.CurLtp, n);
       g.w_Ltp = n;
-    } else if (StartsWith(t0, u"lw")) {
-      const int n = StrToIntSafe(t0.substr(2));
+    } else if (kWidth.StartOf(t0)) {
+      const int n = StrToIntSafe(t0.substr(kWidth.text().size()));
       Current(g.w_FlgWid, g.CurWid, n);
       g.w_Wid = n;
       g.WidF = true;
@@ -335,12 +320,12 @@ struct TempLineReader {
   }
 
   bool CharacterRow() {
-    if (StartsWith(t0, u"cn$")) {
-      const std::u16string_view name = t0.substr(3);
+    if (kFont.StartOf(t0)) {
+      const std::u16string_view name = t0.substr(kFont.text().size());
       if (g.CurFont.empty()) g.CurFont = name;
       g.w_Font = name;
-    } else if (StartsWith(t0, u"cn")) {
-      const int n = StrToIntSafe(t0.substr(2));
+    } else if (kTextKind.StartOf(t0)) {
+      const int n = StrToIntSafe(t0.substr(kTextKind.text().size()));
       const bool sized = n == 0 && a >= 5;
       if (g.w_FlgMjs) {
         g.CurMjs = n;
@@ -359,10 +344,9 @@ struct TempLineReader {
         g.w_MjsD = t.F(3);
         g.w_MjsC = t.I(4);
       }
-    } else if (StartsWith(t0, u"cc")) {
-      int n = StrToIntSafe(t0.substr(2, 1));
-      if (n < 0 || n > 8) n = 0;
-      g.w_Mbs = n;
+    } else if (kSpacingKind.StartOf(t0)) {
+      // One digit only.
+      g.w_Mbs = SpacingKind(StrToIntSafe(t0.substr(kSpacingKind.text().size(), 1)));
     } else {
       return false;
     }
@@ -373,19 +357,19 @@ struct TempLineReader {
   // ---- Line rows: polyline brackets, circles and arcs, and (tried last) line segments.
   bool LineRow() {
     if (lead == u'p') {
-      if (t0 != u"pl") return false;
+      if (t0 != kPolyline) return false;
       ++g.w_CrvNo;
       g.w_CrvFl = true;
       g.w_DimFl = false;
       return true;
     }
     if (lead == u'#') {
-      if (t0.size() != 1) return false;
+      if (t0 != kPolylineEnd) return false;
       g.w_CrvFl = false;
       g.w_DimFl = false;
       return true;
     }
-    if (lead != u'c' || t0 != u"ci") return false;
+    if (lead != u'c' || t0 != kCircle) return false;
     if (a == 4) {
       TJwwEntCircle& c = g.AppendEnt(kEntCircle, g.EntCirc, g.EntCircN);
       c.cx = t.F(1);
@@ -431,12 +415,12 @@ struct TempLineReader {
   // dimension itself is made by its text (see TextRow).
   bool DimensionOrBlockRow() {
     if (lead == u'm') {
-      if (t0 != u"msg") return false;
+      if (t0 != kDimension) return false;
       g.w_DimFl = true;
       g.w_CrvFl = false;
       return true;
     }
-    if (lead != u'B' || t0 != u"BL" || a < 4) return false;
+    if (lead != u'B' || t0 != kBlock || a < 4) return false;
     TJwwEntBlk& b = g.AppendEnt(kEntBlk, g.EntBlk, g.EntBlkN);
     b.px = t.F(1);
     b.py = t.F(2);
@@ -449,7 +433,7 @@ struct TempLineReader {
   void FillText(TJwwEntText& x, int no) {
     x.no = no;
     x.cc = g.w_Mbs;
-    Format::SetTextKind(x, g.Mojisyu, g.w_Mjs, {g.w_MjsW, g.w_MjsH, g.w_MjsD, g.w_MjsC});
+    SetTextKind(x, g.Mojisyu, g.w_Mjs, {g.w_MjsW, g.w_MjsH, g.w_MjsD, g.w_MjsC});
     x.x1 = t.F(1);
     x.y1 = t.F(2);
     x.x2 = t.F(3);
@@ -460,9 +444,9 @@ struct TempLineReader {
 
   bool TextRow() {
     if (lead != u'c') return false;
-    const int variant = Format::TextVariant(t0);
+    const int variant = TextVariant(t0);
     if (variant < 0 || a < 6) return false;
-    if (g.w_DimFl && variant == Format::kDimTextVariant) {
+    if (g.w_DimFl && variant == kDimTextVariant) {
       TJwwEntDim& d = g.AppendEnt(kEntDim, g.EntDim, g.EntDimN);
       // The "z" lines of a dimension come before its "msg" or its line, which takes them;
       // the dimension carries them too, as one added by A_Dim does, so that sending it
@@ -475,7 +459,7 @@ struct TempLineReader {
       d.lin.x2 = g.EntSunLine.x2;
       d.lin.y2 = g.EntSunLine.y2;
       g.SetEntAttr(d.txt.att);
-      FillText(d.txt, Format::kDimTextVariant);
+      FillText(d.txt, kDimTextVariant);
     } else {
       FillText(g.AppendEnt(kEntText, g.EntText, g.EntTextN), variant);
     }
@@ -485,7 +469,7 @@ struct TempLineReader {
 
   // ---- Points and marks: "pt" with two numbers is a point, with five a mark.
   bool PointRow() {
-    if (lead != u'p' || t0 != u"pt") return false;
+    if (lead != u'p' || t0 != kPoint) return false;
     if (a == 3) {
       TJwwEntPnt& pt = g.AppendEnt(kEntPnt, g.EntPnt, g.EntPntN);
       pt.att.Col = g.w_PtCol;
@@ -507,15 +491,24 @@ struct TempLineReader {
   }
 
   // ---- Solids: "sl" with two, three or four corners, and the circular solids.
-  void AddSld2(double x1, double y1, double x2, double y2) {
-    TJwwEntSld2& s = g.AppendEnt(kEntSld2, g.EntSld2, g.EntSld2N);
-    s.Color = g.w_SlCol;
-    s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2;
-  }
-  void AddSld3(double x1, double y1, double x2, double y2, double x3, double y3) {
-    TJwwEntSld3& s = g.AppendEnt(kEntSld3, g.EntSld3, g.EntSld3N);
-    s.Color = g.w_SlCol;
-    s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2, s.x3 = x3, s.y3 = y3;
+  // The corners a solid keeps, of those in x, y.
+  void AddSolid(const SolidCorners& r, const double (&x)[4], const double (&y)[4]) {
+    const int* c = r.c;
+    if (r.n == 2) {
+      TJwwEntSld2& s = g.AppendEnt(kEntSld2, g.EntSld2, g.EntSld2N);
+      s.Color = g.w_SlCol;
+      s.x1 = x[c[0]], s.y1 = y[c[0]], s.x2 = x[c[1]], s.y2 = y[c[1]];
+    } else if (r.n == 3) {
+      TJwwEntSld3& s = g.AppendEnt(kEntSld3, g.EntSld3, g.EntSld3N);
+      s.Color = g.w_SlCol;
+      s.x1 = x[c[0]], s.y1 = y[c[0]], s.x2 = x[c[1]], s.y2 = y[c[1]];
+      s.x3 = x[c[2]], s.y3 = y[c[2]];
+    } else {
+      TJwwEntSld4& s = g.AppendEnt(kEntSld4, g.EntSld4, g.EntSld4N);
+      s.Color = g.w_SlCol;
+      s.x1 = x[0], s.y1 = y[0], s.x2 = x[1], s.y2 = y[1];
+      s.x3 = x[2], s.y3 = y[2], s.x4 = x[3], s.y4 = y[3];
+    }
   }
   template <class Sld>
   Sld& AddCircular(std::vector<Sld>& list, int& count, int yn) {
@@ -528,70 +521,30 @@ struct TempLineReader {
 
   bool SolidRow() {
     if (lead != u's' || t0.size() != 2) return false;
-    if (t0 == u"sl") {
-      if (a == 5) {
-        AddSld2(t.F(1), t.F(2), t.F(3), t.F(4));
-      } else if (a == 7) {
-        SolidRow3();
-      } else if (a >= 9) {
-        SolidRow4();
-      } else {
-        return false;
-      }
+    if (t0 == kSolid) {
+      if (a != 5 && a != 7 && a < 9) return false;
+      const int corners = a >= 9 ? 4 : (a - 1) / 2;
+      double x[4] = {}, y[4] = {};
+      for (int k = 0; k < corners; ++k) x[k] = t.F(1 + 2 * k), y[k] = t.F(2 + 2 * k);
+      AddSolid(corners == 4   ? ReadSolid4(x, y)
+               : corners == 3 ? ReadSolid3(x, y)
+                              : SolidCorners{2, {0, 1, 0, 0}},
+               x, y);
     } else if (a < 9) {
       return false;
-    } else if (t0 == u"sc") {
+    } else if (t0 == kSolidC) {
       AddCircular(g.EntSldC, g.EntSldCN, kEntSldC).fl = t.I(8);
-    } else if (t0 == u"se") {
+    } else if (t0 == kSolidD) {
       AddCircular(g.EntSldE, g.EntSldEN, kEntSldE).fl = t.I(8);
-    } else if (t0 == u"so") {
+    } else if (t0 == kSolidO) {
       AddCircular(g.EntSldO, g.EntSldON, kEntSldO).ri = t.F(8);
-    } else if (t0 == u"sg") {
+    } else if (t0 == kSolidG) {
       AddCircular(g.EntSldG, g.EntSldGN, kEntSldG).ri = t.F(8);
     } else {
       return false;
     }
     EndEntity();
     return true;
-  }
-
-  // Three corners, two of them the same point: a two-corner solid.
-  void SolidRow3() {
-    const double x1 = t.F(1), y1 = t.F(2), x2 = t.F(3), y2 = t.F(4);
-    const double x3 = t.F(5), y3 = t.F(6);
-    if (SamePoint(x1, y1, x2, y2))
-      AddSld2(x1, y1, x3, y3);
-    else if (SamePoint(x2, y2, x3, y3))
-      AddSld2(x1, y1, x2, y2);
-    else
-      AddSld3(x1, y1, x2, y2, x3, y3);
-  }
-
-  // Four corners, some of them the same point: fewer corners.
-  void SolidRow4() {
-    const double x1 = t.F(1), y1 = t.F(2), x2 = t.F(3), y2 = t.F(4);
-    const double x3 = t.F(5), y3 = t.F(6), x4 = t.F(7), y4 = t.F(8);
-    const bool s12 = SamePoint(x1, y1, x2, y2), s13 = SamePoint(x1, y1, x3, y3);
-    const bool s23 = SamePoint(x2, y2, x3, y3), s24 = SamePoint(x2, y2, x4, y4);
-    const bool s34 = SamePoint(x3, y3, x4, y4), s14 = SamePoint(x1, y1, x4, y4);
-    if (s12 && s13)
-      AddSld2(x1, y1, x4, y4);
-    else if (s23 && s24)
-      AddSld2(x1, y1, x2, y2);
-    else if (s12 && s34)
-      AddSld2(x1, y1, x3, y3);
-    else if (s14 || s24 || s34)
-      AddSld3(x1, y1, x2, y2, x3, y3);
-    else if (s13 || s23)
-      AddSld3(x1, y1, x2, y2, x4, y4);
-    else if (s12)
-      AddSld3(x1, y1, x3, y3, x4, y4);
-    else {
-      TJwwEntSld4& s = g.AppendEnt(kEntSld4, g.EntSld4, g.EntSld4N);
-      s.Color = g.w_SlCol;
-      s.x1 = x1, s.y1 = y1, s.x2 = x2, s.y2 = y2;
-      s.x3 = x3, s.y3 = y3, s.x4 = x4, s.y4 = y4;
-    }
   }
 };
 
@@ -605,8 +558,8 @@ void TJGdata::ParseTempLine(std::u16string_view line) {
   // The families in the order of their first rows. No two families take the same token 0,
   // so each passes what is not its own to the next; a line none takes may be a segment.
   TempLineReader r{*this, t};
-  if (r.HeaderRow() || r.AttributeRow() || r.LineRow() || r.DimensionOrBlockRow() ||
-      r.TextRow() || r.PointRow() || r.SolidRow())
+  if (r.HeaderRow() || r.AttributeRow() || r.LineRow() || r.DimensionOrBlockRow() || r.TextRow() ||
+      r.PointRow() || r.SolidRow())
     return;
   r.SegmentRow();
 }

@@ -1,6 +1,5 @@
 // Tests of the exchange-file reader: tokens, every kind of line, entities and files.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwGaibu_testaccess.h"
 #include "util/platform_testing.h"
+#include "util/testing_files.h"
 
 namespace JwwGaibu {
 namespace {
@@ -714,18 +714,8 @@ TEST_F(ReaderTest, SelectionOrderAcrossKinds) {
 class ReaderFile : public ::testing::Test {
  protected:
   TJGdata g;
-  fs::path dir;
-
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() /
-          ("t572_reader_" + std::to_string(::getpid()) + "_" + info->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  TestFiles::ScratchDir scratch{"t572_reader"};
+  const fs::path dir = scratch.path();
 
   std::u16string Write(const std::string& bytes) {
     const fs::path p = dir / "JWC_TEMP.TXT";

@@ -11,7 +11,6 @@
 //   then the polylines by ascending number, which the reader numbers 1, 2, ... again.
 // The drawings hold no degenerate geometry, which the entity commands drop by design.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include "util/MyFunc.h"
 #include "util/platform.h"
 #include "util/platform_testing.h"
+#include "util/testing_files.h"
 
 namespace JwwGaibu {
 namespace {
@@ -362,17 +362,8 @@ class Generator {
 
 class EmitRoundTrip : public ::testing::Test {
  protected:
-  fs::path dir;
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() /
-          ("t572_roundtrip_" + std::to_string(::getpid()) + "_" + info->name());
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  TestFiles::ScratchDir scratch{"t572_roundtrip"};
+  const fs::path dir = scratch.path();
 
   std::u16string WriteLines(const std::vector<std::u16string>& lines, bool utf8) {
     const fs::path p = dir / "JWC_TEMP.TXT";
@@ -457,8 +448,8 @@ TEST_F(EmitRoundTrip, SmallBlocksReadTheSameModel) {
       Platform::Testing::ScopedTextBlockBytes small(block);
       TJGdata g;
       ASSERT_TRUE(g.OpenTempFile(fn));
-      const std::string what = "seed " + std::to_string(seed) + ", blocks of " +
-                               std::to_string(block);
+      const std::string what =
+          "seed " + std::to_string(seed) + ", blocks of " + std::to_string(block);
       EXPECT_EQ(header(g), header(whole)) << what;
       EXPECT_EQ(Actual(g), Actual(whole)) << what;
     }

@@ -18,6 +18,8 @@
 
 namespace JwwGaibu {
 
+using namespace Format;  // the keywords and rules of every command
+
 namespace {
 
 // Builds one command line: a keyword, then numbers each preceded by one blank (no blank
@@ -71,7 +73,7 @@ class CmdLine {
 
  private:
   static constexpr int kMaxNumbers = 16;
-  void Render(std::u16string& out) const { Format::AppendNumbersLine(out, kw_, nums_, n_); }
+  void Render(std::u16string& out) const { AppendNumbersLine(out, kw_, nums_, n_); }
   void ToText() {
     if (text_) return;
     s_.reserve(72);
@@ -81,7 +83,7 @@ class CmdLine {
   void Sep() {
     if (!s_.empty()) s_.push_back(u' ');
   }
-  std::u16string_view kw_;  // a literal
+  std::u16string_view kw_;  // a keyword, or a text that outlives the line
   double nums_[kMaxNumbers];
   int n_ = 0;
   bool text_ = false;
@@ -89,23 +91,9 @@ class CmdLine {
   bool finite_ = true;
 };
 
-// Upper-case hexadecimal without prefix or leading zeros; a negative value as the eight
-// digits of its 32-bit two's complement.
-void AppendHex(std::u16string& out, int v) {
-  std::uint32_t u = static_cast<std::uint32_t>(v);
-  char16_t buf[8];
-  int n = 0;
-  do {
-    const unsigned d = u & 0xFu;
-    buf[n++] = static_cast<char16_t>(d < 10 ? u'0' + d : u'A' + (d - 10));
-    u >>= 4;
-  } while (u != 0);
-  while (n > 0) out.push_back(buf[--n]);
-}
-
-std::u16string WithHex(std::u16string_view keyword, int v) {
+std::u16string WithLayer(std::u16string_view keyword, int v) {
   std::u16string s(keyword);
-  AppendHex(s, v);
+  AppendLayerNumber(s, v);
   return s;
 }
 
@@ -114,12 +102,6 @@ std::u16string WithInt(std::u16string_view keyword, int v) {
   MyFunc::AppendIntText(s, v);
   return s;
 }
-
-using Format::Blank;
-using Format::Coincide;
-using Format::NullVector;
-using Format::PositiveRadius;
-using Format::ProperCurve;
 
 // The host's list positions are mapped with an offset and no upper bound; saturate
 // rather than overflow on absurd positions.
@@ -167,7 +149,7 @@ void TJGdata::SendNumbers(std::u16string_view keyword, const double* v, int n) {
   for (const char16_t c : keyword) plain = plain && c >= u' ' && c < 0x80;
   if (!plain) {
     std::u16string line;
-    Format::AppendNumbersLine(line, keyword, v, n);
+    AppendNumbersLine(line, keyword, v, n);
     SendMem(std::move(line));
     return;
   }
@@ -190,12 +172,12 @@ void TJGdata::S_Init() {
 void TJGdata::S_Comment(const std::u16string& s) {
   std::u16string line;
   line.reserve(2 + s.size());
-  line.append(u"h#").append(s);
+  line.append(kComment).append(s);
   SendMem(std::move(line));
 }
 
 void TJGdata::S_Area() {
-  CmdLine l(u"hn");
+  CmdLine l(kArea);
   l.Nums({AreaX1, AreaY1, AreaX2, AreaY2});
   if (l.ok()) SendLine(l);
 }
@@ -205,7 +187,7 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
   const int n = std::min(t_MemN, static_cast<int>(t_Mem.size()));
   if (n <= 0) {
     // A run that sent nothing answers with the single line "hq".
-    const std::vector<std::u16string> hq{u"hq"};
+    const std::vector<std::u16string> hq{std::u16string(kNoAnswer)};
     written = Platform::WriteTextFileAtomic(fn, hq, 1, MojiCode);
   } else {
     // Line by line from the buffer: the encoded file is never all in memory.
@@ -238,7 +220,7 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
 
 void TJGdata::S_LGrp(int lgrp) {
   if (!w_FlgLGrp && lgrp == w_LGrp) return;
-  SendMem(WithHex(u"lg", lgrp));
+  SendMem(WithLayer(kLayerGroup, lgrp));
   w_LGrp = lgrp;
   w_FlgLGrp = false;
   // A new group makes the host's layer unknown.
@@ -247,7 +229,7 @@ void TJGdata::S_LGrp(int lgrp) {
 
 void TJGdata::S_Lay(int lay) {
   if (!w_FlgLay && lay == w_Lay) return;
-  SendMem(WithHex(u"ly", lay));
+  SendMem(WithLayer(kLayer, lay));
   w_Lay = lay;
   w_FlgLay = false;
 }
@@ -255,7 +237,7 @@ void TJGdata::S_Lay(int lay) {
 void TJGdata::S_Col(int col, int mode) {
   col = ColorArg(col, mode);
   if (!w_FlgCol && col == w_Col) return;
-  SendMem(WithInt(u"lc", col));
+  SendMem(WithInt(kColour, col));
   w_Col = col;
   w_FlgCol = false;
   w_FlgSCol = false;
@@ -264,7 +246,7 @@ void TJGdata::S_Col(int col, int mode) {
 void TJGdata::S_Ltp(int ltp, int mode) {
   ltp = LtypeArg(ltp, mode);
   if (!w_FlgLtp && ltp == w_Ltp) return;
-  SendMem(WithInt(u"lt", ltp));
+  SendMem(WithInt(kLineType, ltp));
   w_Ltp = ltp;
   w_FlgLtp = false;
 }
@@ -274,7 +256,7 @@ void TJGdata::S_Wid(int wid) {
   if (!WidF) return;
   wid = WidArg(wid);
   if (!w_FlgWid && wid == w_Wid) return;
-  SendMem(WithInt(u"lw", wid));
+  SendMem(WithInt(kWidth, wid));
   w_Wid = wid;
   w_FlgWid = false;
 }
@@ -285,9 +267,10 @@ void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode)
       mjs == 0 && (mw != w_MjsW || mh != w_MjsH || md != w_MjsD || col != w_MjsC);
   if (!w_FlgMjs && mjs == w_Mjs && !sizeDiffers) return;
   if (mjs != 0) {
-    SendMem(WithInt(u"cn", mjs));
+    SendMem(WithInt(kTextKind, mjs));
   } else {
-    CmdLine l(u"cn0");
+    const std::u16string keyword = WithInt(kTextKind, 0);
+    CmdLine l(keyword);
     l.Nums({mw, mh, md, static_cast<double>(col)});
     if (!l.ok()) return;
     SendLine(l);
@@ -303,7 +286,7 @@ void TJGdata::S_Mjs(int mjs, double mw, double mh, double md, int col, int mode)
 void TJGdata::S_Mbs(int mbs) {
   mbs = MbsArg(mbs);
   if (!w_FlgMbs && mbs == w_Mbs) return;
-  SendMem(WithInt(u"cc", mbs));
+  SendMem(WithInt(kSpacingKind, mbs));
   w_Mbs = mbs;
   w_FlgMbs = false;
 }
@@ -311,10 +294,7 @@ void TJGdata::S_Mbs(int mbs) {
 void TJGdata::S_Font(const std::u16string& fnt) {
   const std::u16string& f = FontArg(fnt);
   if (!w_FlgFont && f == w_Font) return;
-  std::u16string line;
-  line.reserve(4 + f.size());
-  line.append(u"cn\"$").append(f);
-  SendMem(std::move(line));
+  SendMem(FontLine(f));
   w_Font = f;
   w_FlgFont = false;
 }
@@ -322,7 +302,7 @@ void TJGdata::S_Font(const std::u16string& fnt) {
 void TJGdata::S_PCol(int col, int mode) {
   col = ColorArg(col, mode);
   if (!w_FlgPCol && col == w_PtCol) return;
-  SendMem(WithInt(u"pn", col));
+  SendMem(WithInt(kPointColour, col));
   w_PtCol = col;
   w_FlgPCol = false;
 }
@@ -330,17 +310,20 @@ void TJGdata::S_PCol(int col, int mode) {
 void TJGdata::S_SCol(int col) {
   col = SColArg(col);
   // Sent whenever the host's line colour is not known to be 10 already.
-  if (!w_FlgCol && w_Col == 10 && !w_FlgSCol && col == w_SlCol) return;
-  SendMem(WithInt(u"lc10 ", col));
+  if (!w_FlgCol && w_Col == kSolidColourNo && !w_FlgSCol && col == w_SlCol) return;
+  std::u16string line = WithInt(kColour, kSolidColourNo);
+  line.push_back(u' ');
+  MyFunc::AppendIntText(line, col);
+  SendMem(std::move(line));
   w_SlCol = col;
   w_FlgSCol = false;
-  // "lc10 " also sets the host's line colour to 10.
-  w_Col = 10;
+  // "lc10" also sets the host's line colour to 10.
+  w_Col = kSolidColourNo;
   w_FlgCol = false;
 }
 
 void TJGdata::S_SColRGB(int r, int g, int b) {
-  // The same "lc10 " line as S_SCol, with the same effect on the host's line colour.
+  // The same "lc10" line as S_SCol, with the same effect on the host's line colour.
   S_SCol(SColRGBArg(r, g, b));
 }
 
@@ -349,11 +332,10 @@ void TJGdata::S_Attr(int att) {
 }
 
 void TJGdata::S_Attr(bool at1, bool at2, bool at3, bool at4, bool at5) {
-  if (at1) SendMem(std::u16string(u"z1"));
-  if (at2) SendMem(std::u16string(u"z2"));
-  if (at3) SendMem(std::u16string(u"z3"));
-  if (at4 && !at5) SendMem(std::u16string(u"z4"));
-  if (at5) SendMem(std::u16string(u"z5"));
+  const int bits =
+      AttrBits(int{at1} | int{at2} << 1 | int{at3} << 2 | int{at4} << 3 | int{at5} << 4);
+  for (int k = 0; k < 5; ++k)
+    if ((bits >> k & 1) != 0) SendMem(AttrMark(k));
 }
 
 void TJGdata::S_Attr(int at1, int at2, int at3, int at4, int at5) {
@@ -408,7 +390,7 @@ void TJGdata::MjsArgs(int& mjs, double& mw, double& mh, double& md, int& col, in
 }
 
 int TJGdata::MbsArg(int mbs) {
-  return (mbs < 0 || mbs > 8) ? 0 : mbs;
+  return SpacingKind(mbs);
 }
 
 // No name, or "<>", means the host's current font.
@@ -436,11 +418,11 @@ void TJGdata::S_Line(double x1, double y1, double x2, double y2) {
 }
 
 void TJGdata::S_PLineStart() {
-  SendMem(std::u16string(u"pl"));
+  SendMem(std::u16string(kPolyline));
 }
 
 void TJGdata::S_PLineEnd() {
-  SendMem(std::u16string(u"#"));
+  SendMem(std::u16string(kPolylineEnd));
 }
 
 void TJGdata::S_PLineSet(double px1, double py1, double px2, double py2) {
@@ -471,34 +453,34 @@ void TJGdata::S_PLineReset() {
 }
 
 void TJGdata::S_Ten(double x, double y) {
-  CmdLine l(u"pt");
+  CmdLine l(kPoint);
   l.Nums({x, y});
   if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Mark(double x, double y, double bai, double ang, int cod) {
-  CmdLine l(u"pt");
-  l.Nums({x, y, Format::MarkScale(bai), ang}).Int(Format::MarkCode(cod));
+  CmdLine l(kPoint);
+  l.Nums({x, y, MarkScale(bai), ang}).Int(MarkCode(cod));
   if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Circle(double x, double y, double r) {
   if (!PositiveRadius(r)) return;
-  CmdLine l(u"ci");
+  CmdLine l(kCircle);
   l.Nums({x, y, r});
   if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Arc(double x, double y, double r, double sa, double ea, double h, double ka) {
   if (!ProperCurve(r, h)) return;
-  CmdLine l(u"ci");
+  CmdLine l(kCircle);
   l.Nums({x, y, r, sa, ea, h, ka});
   if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Text(int no, double x1, double y1, double x2, double y2, const std::u16string& m) {
   if (NullVector(x2, y2) || Blank(m)) return;
-  CmdLine l(Format::TextKeyword(no));
+  CmdLine l(TextKeyword(no));
   l.Nums({x1, y1, x2, y2}).Quoted(m);
   if (l.ok()) SendLine(l);
 }
@@ -509,33 +491,33 @@ void TJGdata::S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, 
   if (NullVector(tx2, ty2)) return;
   CmdLine lin(u"");
   lin.Nums({lx1, ly1, lx2, ly2});
-  CmdLine txt(Format::TextKeyword(Format::kDimTextVariant));
+  CmdLine txt(TextKeyword(kDimTextVariant));
   txt.Nums({tx1, ty1, tx2, ty2});
   if (!Blank(m)) {
     txt.Quoted(m);
   } else {
     // An infinite length would reach the host as "INF": such a dimension is dropped.
     CmdLine num(u"");
-    num.Num(Format::MeasuredLength(lx1, ly1, lx2, ly2));
+    num.Num(MeasuredLength(lx1, ly1, lx2, ly2));
     if (!num.ok()) return;
     txt.Quoted(num.take());
   }
   if (!lin.ok() || !txt.ok()) return;
-  SendMem(std::u16string(u"msg"));
+  SendMem(std::u16string(kDimension));
   SendLine(lin);
   SendLine(txt);
 }
 
 void TJGdata::S_Solid2(double x1, double y1, double x2, double y2) {
   if (Coincide(x1, y1, x2, y2)) return;
-  CmdLine l(u"sl");
+  CmdLine l(kSolid);
   l.Nums({x1, y1, x2, y2});
   if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, double y3) {
-  if (!Format::ProperSolid3(x1, y1, x2, y2, x3, y3)) return;
-  CmdLine l(u"sl");
+  if (!ProperSolid3(x1, y1, x2, y2, x3, y3)) return;
+  CmdLine l(kSolid);
   l.Nums({x1, y1, x2, y2, x3, y3});
   if (l.ok()) SendLine(l);
 }
@@ -543,45 +525,45 @@ void TJGdata::S_Solid3(double x1, double y1, double x2, double y2, double x3, do
 void TJGdata::S_Solid4(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                        double y4) {
   const double x[4] = {x1, x2, x3, x4}, y[4] = {y1, y2, y3, y4};
-  const Format::SolidCorners r = Format::ReduceSolid4(x, y);
+  const SolidCorners r = ReduceSolid4(x, y);
   if (r.n == 0) return;
   if (r.n == 3) {
     const int a = r.c[0], b = r.c[1], c = r.c[2];
     return S_Solid3(x[a], y[a], x[b], y[b], x[c], y[c]);
   }
-  CmdLine l(u"sl");
+  CmdLine l(kSolid);
   l.Nums({x1, y1, x2, y2, x3, y3, x4, y4});
   if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_SolidC(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
-  if (!ProperCurve(r, h) || !Format::SolidCCode(cod)) return;
-  CmdLine l(u"sc");
+  if (!ProperCurve(r, h) || !SolidCCode(cod)) return;
+  CmdLine l(kSolidC);
   l.Nums({x, y, r, h, ka, sa, da}).Int(cod);
   if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_SolidD(double x, double y, double r, double h, double ka, double sa, double da,
                        int cod) {
-  if (!ProperCurve(r, h) || !Format::SolidDCode(cod)) return;
-  CmdLine l(u"se");
+  if (!ProperCurve(r, h) || !SolidDCode(cod)) return;
+  CmdLine l(kSolidD);
   l.Nums({x, y, r, h, ka, sa, da}).Int(cod);
   if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_SolidO(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
-  if (!ProperCurve(r, h) || !Format::RingFits(r, ri)) return;
-  CmdLine l(u"so");
+  if (!ProperCurve(r, h) || !RingFits(r, ri)) return;
+  CmdLine l(kSolidO);
   l.Nums({x, y, r, h, ka, sa, da, ri});
   if (l.ok()) SendLine(l);
 }
 
 void TJGdata::S_SolidG(double x, double y, double r, double h, double ka, double sa, double da,
                        double ri) {
-  if (!ProperCurve(r, h) || !Format::RingFits(r, ri)) return;
-  CmdLine l(u"sg");
+  if (!ProperCurve(r, h) || !RingFits(r, ri)) return;
+  CmdLine l(kSolidG);
   l.Nums({x, y, r, h, ka, sa, da, ri});
   if (l.ok()) SendLine(l);
 }

@@ -7,7 +7,6 @@
 #include <functional>
 #include <iterator>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "gaibu/JwwGaibu_testaccess.h"
 #include "util/platform.h"
 #include "util/platform_testing.h"
+#include "util/testing_files.h"
 
 namespace JwwGaibu {
 namespace {
@@ -192,23 +192,14 @@ TEST(WriterBuffer, InitResetsWriterStateOnly) {
 
 class WriterFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / (std::string("t572_writer_") + info->name() + "_" +
-                                        std::to_string(std::random_device{}()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    target_ = dir_ / "JWC_TEMP.TXT";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::u16string Target() const { return target_.u16string(); }
   std::string Bytes() const {
     std::ifstream f(target_, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   }
 
-  fs::path dir_, target_;
+  TestFiles::ScratchDir scratch_{"t572_writer"};
+  const fs::path dir_ = scratch_.path(), target_ = dir_ / "JWC_TEMP.TXT";
   TJGdata g;
 };
 

@@ -12,9 +12,39 @@ cmake -S "$root" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 cmake --build "$work/build" -j "$jobs" --target myfunc jwwgaibu >/dev/null
 cmake --install "$work/build" --prefix "$work/prefix" --component t572_dev >/dev/null
 
-for f in include/util/MyFunc.h include/util/platform.h include/gaibu/JwwGaibu.h; do
-  [[ -f "$work/prefix/$f" ]] || { echo "not installed: $f" >&2; exit 1; }
+headers=(util/MyFunc.h util/platform.h gaibu/JwwGaibu.h)
+for f in "${headers[@]}"; do
+  [[ -f "$work/prefix/include/$f" ]] || { echo "not installed: $f" >&2; exit 1; }
 done
+
+# The installed headers are the whole surface: each compiles on its own from the prefix,
+# what they declare can be used (the command buffer walked with begin and end), and none
+# takes a name away from the file that includes it (a DeleteFile macro of <windows.h>).
+cxx=${CXX:-c++}
+for f in "${headers[@]}"; do
+  printf '#include "%s"\n' "$f" | "$cxx" -std=c++20 -fsyntax-only -I"$work/prefix/include" -x c++ - ||
+    { echo "test-install: $f does not compile on its own" >&2; exit 1; }
+done
+cat >"$work/surface.cpp" <<'EOF'
+#define DeleteFile DeleteFileW
+#include "util/platform.h"
+#ifndef DeleteFile
+#error "util/platform.h took the includer's DeleteFile macro away"
+#endif
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gaibu/JwwGaibu.h"
+#include "util/MyFunc.h"
+
+static_assert(std::random_access_iterator<JwwGaibu::TMemLines::const_iterator>);
+std::vector<std::u16string> Lines(const JwwGaibu::TJGdata& g) {
+  return {g.t_Mem.begin(), g.t_Mem.end()};
+}
+EOF
+"$cxx" -std=c++20 -fsyntax-only -I"$work/prefix/include" "$work/surface.cpp" ||
+  { echo "test-install: the installed headers cannot be used as declared" >&2; exit 1; }
 
 # Only the prefix is visible to the example: no source tree, no package registry.
 cmake -S "$root/examples/transform" -B "$work/example" -DCMAKE_BUILD_TYPE=Release \

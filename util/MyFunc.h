@@ -112,10 +112,6 @@ int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, doub
                      double he, double ka, double& ix1, double& iy1, double& ix2, double& iy2,
                      TTurnCache& cache);
 
-// The crossing count that LineCircleCross decides on d = r*r - h*h, the square of the half
-// chord: 0 below the touching band, 1 within it (-1.5e-10 to 0.5e-10), 2 above it.
-int ChordCrossCount(long double d);
-
 // ---- Colours and keyboard ---------------------------------------------------------
 
 int MakeRGB(int r, int g, int b);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "util/MyFunc.h"
+#include "util/MyFunc_geom_detail.h"
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "MyFunc computes with the x87 80-bit long double (64-bit mantissa), as the "
@@ -161,7 +162,7 @@ double RoundToPlaces(double x, int places, int mode) {
 
 // ---- Line and circle --------------------------------------------------------------
 
-int ChordCrossCount(long double d) {
+int GeomDetail::ChordCrossCount(long double d) {
   // The host's bounds are -1.5e-10 and 0.5e-10 as long double constants; both lie just
   // below the doubles nearest them, so a d equal to one of those doubles is above its
   // bound. Written so that a NaN counts as no crossing.
@@ -179,7 +180,7 @@ int LineCircleCross(double x1, double y1, double x2, double y2, double cx, doubl
   const double m = RotY(x1, y1, cx, cy, TTurn{turn.c, -turn.s});
   const double h = m - cy;
   const LD d = static_cast<LD>(r) * r - static_cast<LD>(h) * h;
-  const int count = ChordCrossCount(d);
+  const int count = GeomDetail::ChordCrossCount(d);
   if (count == 0) return 0;
   const LD s = count == 2 ? ExtSqrt(d) : 0.0L;
   const LD c = turn.c;

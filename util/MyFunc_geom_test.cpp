@@ -8,10 +8,12 @@
 #include <random>
 
 #include "util/MyFunc.h"
+#include "util/MyFunc_geom_detail.h"
 
 namespace {
 
 using namespace MyFunc;
+using GeomDetail::ChordCrossCount;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kInf = std::numeric_limits<double>::infinity();

@@ -511,7 +511,7 @@ bool FileExistsSafe(const std::u16string& fn) {
 bool DeleteFileSafe(const std::u16string& fn) {
   if (fn.empty()) return false;
   try {
-    return Platform::DeleteFile(fn);
+    return Platform::RemoveFile(fn);
   } catch (...) {
     return false;
   }

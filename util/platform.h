@@ -8,11 +8,6 @@
 #include <string_view>
 #include <vector>
 
-// <windows.h> maps DeleteFile to DeleteFileW; our own DeleteFile must keep its name.
-#ifdef DeleteFile
-#undef DeleteFile
-#endif
-
 namespace Platform {
 
 enum class TextEncoding { Ansi, Utf8Bom, Utf16LE, Utf16BE };
@@ -65,7 +60,8 @@ class LineSource {
 bool WriteTextFileAtomic(const std::u16string& path, LineSource& lines, bool utf8Bom);
 
 bool FileExists(const std::u16string& path);  // a regular file (not a folder) is there
-bool DeleteFile(const std::u16string& path);  // true when it was removed
+// True when it was removed. (Not DeleteFile: <windows.h> makes that name a macro.)
+bool RemoveFile(const std::u16string& path);
 
 // Full path of the running executable.
 std::u16string ExecutablePath();

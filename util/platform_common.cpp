@@ -532,7 +532,7 @@ bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16s
   return WriteTextFileAtomic(path, source, utf8Bom);
 }
 
-bool DeleteFile(const std::u16string& path) {
+bool RemoveFile(const std::u16string& path) {
   sys::Path p;
   return !path.empty() && sys::FindRemovable(path, p) && Remove(p);
 }

@@ -41,7 +41,7 @@ struct Target {
 // False when path names nothing a write may replace: a folder, a device, a file we may not
 // write (a rename would bypass its protection).
 bool FindTarget(const std::u16string& path, Target& target);
-// False when path names nothing DeleteFile may remove (a folder).
+// False when path names nothing RemoveFile may remove (a folder).
 bool FindRemovable(const std::u16string& path, Path& out);
 
 unsigned long ProcessId();

@@ -551,16 +551,16 @@ TEST_F(PlatformFiles, ExistsAndDelete) {
   EXPECT_TRUE(Platform::FileExists(Path("link")));
   EXPECT_FALSE(Platform::FileExists(Path("dangling")));
 
-  EXPECT_FALSE(Platform::DeleteFile(u""));
-  EXPECT_FALSE(Platform::DeleteFile(Path("missing")));
-  EXPECT_FALSE(Platform::DeleteFile(Path("folder")));
+  EXPECT_FALSE(Platform::RemoveFile(u""));
+  EXPECT_FALSE(Platform::RemoveFile(Path("missing")));
+  EXPECT_FALSE(Platform::RemoveFile(Path("folder")));
   EXPECT_TRUE(fs::is_directory(dir_ / "folder"));
   // Deleting a link removes the link, never what it points to.
-  EXPECT_TRUE(Platform::DeleteFile(Path("link")));
+  EXPECT_TRUE(Platform::RemoveFile(Path("link")));
   EXPECT_TRUE(fs::exists(dir_ / "file.txt"));
-  EXPECT_TRUE(Platform::DeleteFile(Path("file.txt")));
+  EXPECT_TRUE(Platform::RemoveFile(Path("file.txt")));
   EXPECT_FALSE(fs::exists(dir_ / "file.txt"));
-  EXPECT_FALSE(Platform::DeleteFile(Path("file.txt")));
+  EXPECT_FALSE(Platform::RemoveFile(Path("file.txt")));
 }
 
 TEST_F(PlatformFiles, WriteReplacesTargetAndLeavesNoTemporaryFile) {
@@ -689,15 +689,15 @@ TEST_F(PlatformFiles, ReplaceGivesUpOnAFileHeldForGood) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"t572.dat"});
 }
 
-// A file that cannot be removed stays: DeleteFile says so, and a failed write reports its
+// A file that cannot be removed stays: RemoveFile says so, and a failed write reports its
 // failure even though its temporary file is left behind.
 TEST_F(PlatformFiles, RemoveFailureIsReported) {
   Put("t.txt", "old");
   {
     ScopedWriteFault fault(WriteFault::RemoveFails, 1);
-    EXPECT_FALSE(Platform::DeleteFile(Path("t.txt")));
+    EXPECT_FALSE(Platform::RemoveFile(Path("t.txt")));
     EXPECT_TRUE(fs::exists(dir_ / "t.txt"));
-    EXPECT_TRUE(Platform::DeleteFile(Path("t.txt")));
+    EXPECT_TRUE(Platform::RemoveFile(Path("t.txt")));
   }
   Put("t.txt", "old");
   {

@@ -31,7 +31,7 @@ enum class WriteFault {
   FlushFails,         // the content cannot be forced to disk
   RenameFails,        // the final replace of the target fails outright
   RenameLocked,       // the final replace finds the target held open by another program
-  RemoveFails,        // a file (the temporary one, or DeleteFile's) cannot be removed
+  RemoveFails,        // a file (the temporary one, or RemoveFile's) cannot be removed
 };
 
 constexpr int kEveryTime = -1;

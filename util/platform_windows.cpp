@@ -8,7 +8,6 @@
 #endif
 #include <windows.h>
 
-// After <windows.h>: the header takes back the name DeleteFile.
 #include <algorithm>
 #include <string>
 
