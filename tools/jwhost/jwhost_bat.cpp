@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "gaibu/JwwGaibu_format.h"
 #include "util/MyFunc.h"
 #include "util/platform.h"
 
@@ -108,10 +109,9 @@ bool LooksLikeUtf8(std::string_view s) {
 }
 
 bool IsEntityKeyword(std::string_view t0, std::size_t count) {
-  static constexpr std::array<std::string_view, 18> kKeywords = {
-      "ci", "ch", "cv", "cs", "cr", "co", "cp", "ct", "ck",
-      "cz", "c2", "pt", "BL", "sl", "sc", "se", "so", "sg"};
-  if (std::find(kKeywords.begin(), kKeywords.end(), t0) != kKeywords.end()) return true;
+  using JwwGaibu::Format::kEntityKeywords;
+  if (std::find(kEntityKeywords.begin(), kEntityKeywords.end(), t0) != kEntityKeywords.end())
+    return true;
   // A line segment: four numbers without a keyword.
   if (count != 4 || t0.empty()) return false;
   const char c = t0[0];
