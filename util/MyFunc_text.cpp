@@ -146,40 +146,50 @@ std::u16string IntToText(int v) {
 }
 
 double StrToFloatSafe(std::u16string_view s) {
-  const size_t n = s.size();
-  size_t i = 0;
-  while (i < n && s[i] == u' ') ++i;
+  // One pass: the digits are gathered into m as they are checked, so a number of up to 19
+  // digits is read once. m wraps for longer ones, which then take the general converter.
+  const char16_t* const first = s.data();
+  const char16_t* const last = first + s.size();
+  const char16_t* p = first;
+  while (p != last && *p == u' ') ++p;
   bool neg = false;
-  if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-    neg = s[i] == u'-';
-    ++i;
+  if (p != last && (*p == u'+' || *p == u'-')) {
+    neg = *p == u'-';
+    ++p;
   }
-  if (i >= n) return 0.0;
+  if (p == last) return 0.0;
 
-  const size_t body = i;  // mantissa start, after the sign
-  const size_t intB = i;
-  while (i < n && IsDigit(s[i])) ++i;
-  const size_t intE = i;
-  size_t fracB = i, fracE = i;
-  if (i < n && s[i] == u'.') {
-    fracB = ++i;
-    while (i < n && IsDigit(s[i])) ++i;
-    fracE = i;
+  const char16_t* const body = p;  // mantissa start, after the sign
+  std::uint64_t m = 0;
+  auto digits = [&m, last](const char16_t* q) {  // the run of digits from q; its end
+    for (unsigned d; q != last && (d = static_cast<unsigned>(*q) - u'0') < 10; ++q) m = m * 10 + d;
+    return q;
+  };
+  const char16_t* const intB = p;
+  p = digits(p);
+  const char16_t* const intE = p;
+  const char16_t *fracB = p, *fracE = p;
+  if (p != last && *p == u'.') {
+    fracB = ++p;
+    p = digits(p);
+    fracE = p;
   }
   bool expNeg = false;
-  size_t expB = i, expE = i;
-  if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-    ++i;
-    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-      expNeg = s[i] == u'-';
-      ++i;
+  const char16_t *expB = p, *expE = p;
+  int exp = 0;
+  if (p != last && (*p == u'e' || *p == u'E')) {
+    ++p;
+    if (p != last && (*p == u'+' || *p == u'-')) {
+      expNeg = *p == u'-';
+      ++p;
     }
-    expB = i;
-    while (i < n && IsDigit(s[i])) ++i;
-    expE = i;
+    expB = p;
+    for (unsigned d; p != last && (d = static_cast<unsigned>(*p) - u'0') < 10; ++p)
+      if (exp < 100000) exp = exp * 10 + static_cast<int>(d);
+    expE = p;
     if (expB == expE) return 0.0;  // "1e"
   }
-  if (i != n) return 0.0;  // anything else, a trailing blank included
+  if (p != last) return 0.0;  // anything else, a trailing blank included
 
   // "." and "e5" are numbers without digits: zero.
   if (intB == intE && fracB == fracE) return neg ? -0.0 : 0.0;
@@ -187,32 +197,29 @@ double StrToFloatSafe(std::u16string_view s) {
   // Exact short path: up to 19 digits worth at most 2^53 and a power of ten up to 10^22
   // are both exact doubles, so one multiplication or division rounds correctly, as the
   // general converter would. Every number a host writes takes it.
-  if ((intE - intB) + (fracE - fracB) <= 19 && expE - expB <= 3) {
-    std::uint64_t m = 0;
-    for (size_t k = intB; k < intE; ++k) m = m * 10 + static_cast<unsigned>(s[k] - u'0');
-    for (size_t k = fracB; k < fracE; ++k) m = m * 10 + static_cast<unsigned>(s[k] - u'0');
-    int scale = -static_cast<int>(fracE - fracB);
-    int exp = 0;
-    for (size_t k = expB; k < expE; ++k) exp = exp * 10 + (s[k] - u'0');
-    scale += expNeg ? -exp : exp;
+  const int scale = (expNeg ? -exp : exp) - static_cast<int>(fracE - fracB);
+  if ((intE - intB) + (fracE - fracB) <= 19 && m <= (std::uint64_t{1} << 53) && scale >= -22 &&
+      scale <= 22) {
     static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (m <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
-      const double d = static_cast<double>(m);
-      const double v = scale < 0 ? d / kPow10[-scale] : d * kPow10[scale];
-      return neg ? -v : v;
-    }
+    // Signed, so that i686 converts it in one instruction: m is at most 2^53.
+    const double d = static_cast<double>(static_cast<std::int64_t>(m));
+    const double v = scale < 0 ? d / kPow10[-scale] : d * kPow10[scale];
+    return neg ? -v : v;
   }
 
+  const size_t i0 = static_cast<size_t>(body - first);
+  const size_t n = s.size();
+  const auto at = [first](const char16_t* q) { return static_cast<size_t>(q - first); };
   double v;
   constexpr size_t kShort = 96;
-  if (n - body <= kShort && expE - expB <= 6) {
+  if (n - i0 <= kShort && expE - expB <= 6) {
     char buf[kShort];
-    for (size_t k = body; k < n; ++k) buf[k - body] = static_cast<char>(s[k]);
-    v = FromChars(buf, buf + (n - body));
+    for (size_t k = i0; k < n; ++k) buf[k - i0] = static_cast<char>(s[k]);
+    v = FromChars(buf, buf + (n - i0));
   } else {
-    v = ConvertLong(s, intB, intE, fracB, fracE, expNeg, expB, expE);
+    v = ConvertLong(s, at(intB), at(intE), at(fracB), at(fracE), expNeg, at(expB), at(expE));
   }
   return neg ? -v : v;
 }
