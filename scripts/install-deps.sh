@@ -10,6 +10,7 @@ packages=(
   wine64 wine32:i386 fonts-wine xvfb xdotool imagemagick fonts-ipafont-gothic  # running it on Linux
   zip unzip clang libclang-rt-14-dev                          # release zip, fuzzing and sanitizers
   locales                                    # ja_JP.UTF-8 for the Wine tests in Japanese folders
+  g++-multilib valgrind linux-perf qemu-user time    # profiling the 32-bit code, timing under Wine
 )
 
 missing=()
