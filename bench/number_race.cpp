@@ -128,12 +128,17 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < count; ++i)
     digitsDiffer += fast[i] != slow[i] || fastE[i] != slowE[i];
 
-  // The whole text, as the writer makes it.
+  // The whole text, as the writer makes it; the first round also touches the pages.
   std::string sink;
   sink.reserve(count * 24);
-  const double text = Time([&] {
-    for (double v : values) MyFunc::AppendFloatText(sink, v);
-  });
+  double text = 1e300;
+  for (int r = 0; r < rounds; ++r) {
+    sink.clear();
+    const double t = Time([&] {
+      for (double v : values) MyFunc::AppendFloatText(sink, v);
+    });
+    if (t < text) text = t;
+  }
 
   const double n = static_cast<double>(count);
   std::printf("build: %s, %zu numbers, fastest of %d rounds\n",
