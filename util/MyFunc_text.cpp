@@ -289,16 +289,16 @@ bool Digits18Exact(double a, std::uint64_t& d18, int& e10) {
     if (p < 0 || p > 27) return false;
     const Wide n = MulWide(m, kPow5[p]);  // a x 10^p = n x 2^(p+e), n < 2^116
     const int t = -e - p;                 // so a x 10^p = n / 2^t
-    std::uint64_t q, rem = 0, half = 0;
+    // q = floor(a x 10^p); frac holds the bits shifted out, at the top of the word, so
+    // that a half is 2^63 whatever t is.
+    std::uint64_t q, frac = 0;
     if (t <= 0) {  // an integer: n is below 2^61 then
       if (n.hi != 0 || n.lo > (~std::uint64_t{0} >> -t)) return false;
       q = n.lo << -t;
     } else {
-      if (t >= 64) return false;
+      if (t >= 64 || (n.hi >> t) != 0) return false;
       q = (n.hi << (64 - t)) | (n.lo >> t);
-      if ((n.hi >> t) != 0) return false;
-      rem = n.lo & ((std::uint64_t{1} << t) - 1);
-      half = std::uint64_t{1} << (t - 1);
+      frac = n.lo << (64 - t);
     }
     if (q < kE17) {  // a x 10^p < 10^17: the exponent is one less
       --k;
@@ -308,7 +308,8 @@ bool Digits18Exact(double a, std::uint64_t& d18, int& e10) {
       ++k;
       continue;
     }
-    if (rem > half || (rem == half && t > 0 && (q & 1))) ++q;
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+    if (frac > kHalf || (frac == kHalf && (q & 1))) ++q;
     if (q == kE18) {  // rounded up into a 19th digit
       q = kE17;
       ++k;
