@@ -66,20 +66,26 @@ else
   exit 1
 fi
 
-echo "== callgrind: instructions by function, inclusive, top 25"
+# top FILE: the total and the 25 largest functions of a callgrind_annotate listing.
+top() { awk '/PROGRAM TOTALS/ { print } /file:function/ { f = 1; n = 0; next } f && n < 27 { print; n++ }' "$1"; }
 run callgrind valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
   "${subject[@]}" >/dev/null 2>&1 || true
-callgrind_annotate --inclusive=yes "$out/callgrind.out" 2>/dev/null | sed -n '/Ir/,$p' |
-  head -32 | tee "$out/callgrind-inclusive.txt"
-echo "== callgrind: instructions by function, exclusive, top 25"
-callgrind_annotate "$out/callgrind.out" 2>/dev/null | sed -n '/Ir/,$p' | head -32 |
-  tee "$out/callgrind-self.txt"
+callgrind_annotate --inclusive=yes "$out/callgrind.out" >"$out/callgrind-inclusive.txt" 2>/dev/null
+callgrind_annotate "$out/callgrind.out" >"$out/callgrind-self.txt" 2>/dev/null
+echo "== callgrind: instructions by function, inclusive"
+top "$out/callgrind-inclusive.txt"
+echo "== callgrind: instructions by function, self"
+top "$out/callgrind-self.txt"
 
 if perf stat -e cpu-clock true >/dev/null 2>&1; then
   echo "== perf record -g (cpu-clock), self time, top 25"
   run perf perf record -q -e cpu-clock -g -o "$out/perf.data" "${subject[@]}" >/dev/null 2>&1 || true
-  perf report -i "$out/perf.data" --no-children --stdio --sort symbol 2>/dev/null |
-    grep -E '^ +[0-9.]+%' | head -25 | tee "$out/perf-self.txt"
+  perf report -i "$out/perf.data" --no-children --stdio --sort dso,symbol >"$out/perf.txt" 2>/dev/null
+  grep -E '^ +[0-9.]+%' "$out/perf.txt" | awk 'NR <= 25'
+  perf report -i "$out/perf.data" --stdio --header-only 2>/dev/null | grep -E '^# time of'
+  echo "== perf: by library"
+  perf report -i "$out/perf.data" --no-children --stdio --sort dso 2>/dev/null |
+    grep -E '^ +[0-9.]+%' | awk 'NR <= 6'
 else
   echo "profile-32: perf has no clock event here; the callgrind counts stand alone"
 fi
