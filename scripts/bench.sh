@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Release and runs every benchmark: the whole transform on 10^4, 10^5 and 10^6
 # selected circles through the headless dialog (one process per run) beside the floor
-# program on the same files, then the reader, writer and number-text benchmarks; ends with
-# the targets, met or missed. Each answer is kept in build/bench/answers, and the next run
+# program on the same files, then the reader, writer and number-text benchmarks and the
+# number texts against the standard library (bench/number_race); ends with the targets,
+# met or missed. The Windows builds under Wine: scripts/bench-windows.sh. Each answer is kept in build/bench/answers, and the next run
 # counts the lines in which its answer differs from the kept one (the previous build's).
 #
 #   ./scripts/bench.sh            # about five minutes
@@ -17,7 +18,8 @@ build=build/bench
 runs=${RUNS:-5}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DT572_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" \
-  --target bench_transform bench_reader bench_writer bench_numbers gen_exchange >/dev/null
+  --target bench_transform bench_reader bench_writer bench_numbers number_race gen_exchange \
+  >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -45,6 +47,8 @@ echo "== writer"
 "$build/bench/bench_writer" "${gbench[@]}" 2>/dev/null
 echo "== number texts"
 "$build/bench/bench_numbers" "${gbench[@]}" 2>/dev/null
+echo "== number texts against std::from_chars and std::to_chars (same numbers, same results)"
+"$build/bench/number_race" | tee "$out/race"
 echo
 
 echo "== targets"
@@ -64,6 +68,10 @@ awk '
     printf "peak memory on 10^6 circles: %.2fx the input (target <= 3x)  %s\n", ratio,
       verdict(ratio <= 3)
   }' "$out/transform"
+awk '$1 == "read" {
+    printf "reading numbers against std::from_chars: %.2fx (target <= 1x)  %s\n", $9,
+      ($9 <= 1) ? "met" : "missed"
+  }' "$out/race"
 # Google Benchmark gives bytes per second in units of 2^20.
 awk '/^BM_ReadCircles\/real_time/ {
     for (i = NF; i >= 1; i--) if ($i ~ /M\/s$/ && i < NF) v = $i

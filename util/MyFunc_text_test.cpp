@@ -254,8 +254,8 @@ struct TextCase {
   const char16_t* text;
 };
 
-// Every text test runs on both sources of the digits: the exact integer one the builds
-// here take, and the portable one a compiler without 128-bit integers takes.
+// Every text test runs on both sources of the digits: the exact integer one every build
+// takes for drawing magnitudes, and std::to_chars, which it falls back on beyond them.
 using TextDetail::DigitSource;
 class FloatText : public ::testing::TestWithParam<DigitSource> {
  protected:
