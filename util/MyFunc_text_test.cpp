@@ -10,10 +10,13 @@
 #include <limits>
 #include <string>
 
+#include "util/testing_numbers.h"
 #include "util/MyFunc.h"
 #include "util/MyFunc_text_detail.h"
 
 namespace {
+
+using TestNumbers::ExpansionText;
 
 using namespace MyFunc;
 
@@ -331,38 +334,6 @@ TEST_P(FloatText, RoundsTheEighteenDigitExpansion) {
   EXPECT_EQ(Text(0.1000000000000005), "0.100000000000001");
   // 0.10000000000000049127...: 16th digit 4, down, though 9 follows.
   EXPECT_EQ(Text(0.10000000000000049), "0.1");
-}
-
-// The text from C's exact "%.17e" expansion: 18 digits, then 15 by the 16th digit alone.
-std::string ExpansionText(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
-  std::string dig = std::string(1, buf[0]) + std::string(buf + 2, 17);
-  int e = std::atoi(buf + 20) + 1;  // |v| = 0.ddd... x 10^e
-  dig.resize(15 + (dig[15] >= '5'));
-  if (dig.size() == 16) {  // round up on the 16th digit
-    dig.pop_back();
-    int k = 14;
-    while (k >= 0 && dig[k] == '9') dig[k--] = '0';
-    if (k >= 0) {
-      ++dig[k];
-    } else {
-      dig.insert(dig.begin(), '1');
-      dig.pop_back();
-      ++e;
-    }
-  }
-  while (dig.size() > 1 && dig.back() == '0') dig.pop_back();
-  const int k = static_cast<int>(dig.size());
-  std::string out = v < 0 ? "-" : "";
-  if (e < -3 || e > 15) {
-    out += dig[0];
-    if (k > 1) out.append(".").append(dig, 1);
-    return out.append("E").append(std::to_string(e - 1));
-  }
-  if (e <= 0) return out + "0." + std::string(-e, '0') + dig;
-  if (k <= e) return out + dig + std::string(e - k, '0');
-  return out + dig.substr(0, e) + "." + dig.substr(e);
 }
 
 // Drawing coordinates take a short path of exact integer arithmetic; every magnitude it
