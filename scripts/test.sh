@@ -39,6 +39,9 @@ windows_build --preset windows-x64 all
 # The dialog laid out for the window's DPI (96 and 144 dpi).
 ./scripts/dpi-wine.sh
 
+# capture.bat records what the host writes and leaves it untouched.
+./scripts/test-capture.sh
+
 # The release zip: reproducible, complete, and working when unzipped under Wine.
 ./scripts/test-release.sh
 
