@@ -171,8 +171,8 @@ same_file() {  # WHAT RELATIVE-PATH
   [ -s "$LIN/$2" ] || fail "$1: Linux wrote no $2"
   cmp -s "$LIN/$2" "$WIN/$2" || fail "$1: $2 differs between jwhost.exe and the Linux jwhost"
 }
-same_output() {  # ID: standard output, line ends aside (the console writes CR LF)
-  diff <(tr -d '\r' <"$LIN/$1.out") <(tr -d '\r' <"$WIN/$1.out") >/dev/null ||
+same_output() {  # ID: standard output, line ends and path separators aside
+  diff <(tr -d '\r' <"$LIN/$1.out" | tr '\\' /) <(tr -d '\r' <"$WIN/$1.out" | tr '\\' /) >/dev/null ||
     fail "$1: output differs: $(tr -d '\r' <"$WIN/$1.out") | $(cat "$LIN/$1.out")"
 }
 
