@@ -9,7 +9,7 @@
 #
 # T572_JWHOST: path of an existing (Linux) jwhost (skips building it).
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 ROOT=$(pwd)
 BAT=$ROOT/tools/capture/capture.bat
 FULL=$ROOT/examples/three_circles.txt

@@ -17,7 +17,7 @@
 #
 # T572_JWHOST: path of an existing Linux jwhost (skips building it).
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 ROOT=$(pwd)
 fail() { echo "test-sdk: FAIL $*" >&2; exit 1; }
 ok() { echo "test-sdk: ok    $*"; }
@@ -73,12 +73,12 @@ done
 [ "$("$T572_OBJDUMP" -f "$K/jwhost.exe" | sed -n 's/.*file format //p')" = pei-i386 ] ||
   fail "jwhost.exe in the zip is not the x86 build"
 # A developer's tool: no DLL from outside Windows (the function list is t572.exe's concern).
-dlls=$("$T572_OBJDUMP" -p "$K/jwhost.exe" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+dlls=$("$T572_OBJDUMP" -p "$K/jwhost.exe" | sed -n 's/^\tDLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort -u)
 windlls=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' scripts/windows-imports.allowed |
   awk '{ print tolower($1) }' | sort -u)
 extra=$(comm -23 <(printf '%s\n' "$dlls") <(printf '%s\n' "$windlls"))
 [ -z "$extra" ] || fail "jwhost.exe imports DLLs from outside Windows: $extra"
-ok "entries sorted, all there, no tests; jwhost.exe x86, imports only $(printf '%s ' $dlls)"
+ok "entries sorted, all there, no tests; jwhost.exe x86, imports only $(tr '\n' ' ' <<<"$dlls")"
 
 # ---- The example from the kit's files alone ------------------------------------------------
 
