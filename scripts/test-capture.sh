@@ -43,8 +43,9 @@ ok "jwhost check: every directive read, nothing misread"
 # ---- Under Wine's cmd ------------------------------------------------------------------------
 
 . scripts/wine-env.sh
-trap 'wine_env_stop; rm -rf "$WORK"' EXIT
 wine_env_start >/dev/null || fail "Wine did not start"
+# After wine_env_start, which sets its own trap.
+trap 'wine_env_stop; rm -rf "$WORK"' EXIT
 year=$(date +%Y)
 
 for where in 'Jw_cad 外部変形/capture テスト' 'jww/a!b (1)'; do

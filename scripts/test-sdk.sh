@@ -146,8 +146,9 @@ lay_out "$LIN" "$WORK/ex-native/example/recolour"
 
 . scripts/wine-env.sh
 cleanup() { wine_env_stop; cleanup_work; }
-trap cleanup EXIT
 wine_env_start >/dev/null || fail "Wine did not start"
+# After wine_env_start, which sets its own trap.
+trap cleanup EXIT
 WIN=$WINEPREFIX/drive_c/kit
 lay_out "$WIN" "$EX_SUB"
 cp "$JWHOST_EXE" "$WIN/jwhost.exe"
