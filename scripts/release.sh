@@ -2,6 +2,7 @@
 # Builds the release zip for Jw_cad users: t572.exe (the x86 build), t572.bat, the Japanese
 # user guide, the licence and the runtime notices in one folder, zipped as
 # build/release/t572-<version>.zip with its SHA-256 beside it (t572-<version>.zip.sha256).
+# Then scripts/release-sdk.sh makes the authors' kit, t572-sdk-<version>.zip, beside it.
 # One commit gives the same zip bytes: the exe carries no link time, and the zip holds
 # fixed dates (the commit's time, in UTC), fixed modes and its entries in sorted order.
 #
@@ -48,3 +49,6 @@ rm -f "$out/$name.zip" "$out/$name.zip.sha256"
 echo "release: $out/$name.zip"
 zip -sf "$out/$name.zip" | sed "s/^/  /"
 echo "  SHA-256 $(cut -d' ' -f1 "$out/$name.zip.sha256") ($name.zip.sha256)"
+
+# The authors' kit from the same build.
+./scripts/release-sdk.sh

@@ -24,7 +24,7 @@ for n in 1 2; do
   echo "test-release: clean build $n"
   cmake -S . -B "$WORK/build$n" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-i686.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$WORK/build$n.log" 2>&1 &&
-    cmake --build "$WORK/build$n" -j "$(nproc)" --target t572 t572drive >>"$WORK/build$n.log" 2>&1 ||
+    cmake --build "$WORK/build$n" -j "$(nproc)" --target t572 t572drive jwhost >>"$WORK/build$n.log" 2>&1 ||
     { tail -30 "$WORK/build$n.log"; fail "build $n"; }
   T572_WINDOWS_BUILD=$WORK/build$n T572_RELEASE_OUT=$WORK/out$n ./scripts/release.sh \
     >"$WORK/release$n.log" 2>&1 || { cat "$WORK/release$n.log"; fail "release.sh on build $n"; }

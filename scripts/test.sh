@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: installs what the machine lacks, builds natively and runs CTest, then
-# the Windows builds (x86, shipped, and x64) under Wine, the release zip, the installed
-# library package, the sanitizers and the fuzz targets.
+# the Windows builds (x86, shipped, and x64) under Wine, capture.bat, the release zip, the
+# authors' kit, the installed library package, the sanitizers and the fuzz targets.
 #
 #   scripts/test.sh            everything (what CI runs)
 #   scripts/test.sh --quick    the native build and CTest only, for the inner loop
@@ -36,8 +36,15 @@ windows_build --preset windows-x64 all
 # (dpi-wine.sh).
 ./scripts/wine-tests.sh --both
 
+# capture.bat records what the host writes and leaves it untouched.
+./scripts/test-capture.sh
+
 # The release zip: reproducible, complete, and working when unzipped under Wine.
 ./scripts/test-release.sh
+
+# The authors' kit: reproducible, buildable from its own files, jwhost.exe answering as
+# the Linux jwhost does.
+./scripts/test-sdk.sh
 
 # The installed library package, as a transform author would use it.
 ./scripts/test-install.sh

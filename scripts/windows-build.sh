@@ -10,7 +10,8 @@
 # fails), or, when T572_WINDOWS_BUILD names an existing build folder, takes that one as it
 # is. Then WIN_BUILD is the build folder and the build's facts are set from CMake
 # (app/win32/build-info.sh): T572_VERSION, T572_ARCH, T572_RELEASE_NAME, T572_EXE,
-# T572_DRIVE, T572_GUIDE, T572_OBJDUMP. Returns non-zero when the build fails.
+# T572_DRIVE, T572_GUIDE, T572_JWHOST_EXE, T572_OBJDUMP. Returns non-zero when
+# the build fails.
 #
 # shellcheck shell=bash
 
@@ -66,4 +67,5 @@ windows_build() {
   T572_EXE=$WIN_BUILD/$T572_EXE
   T572_DRIVE=$WIN_BUILD/$T572_DRIVE
   T572_GUIDE=$WIN_BUILD/$T572_GUIDE
+  T572_JWHOST_EXE=$WIN_BUILD/$T572_JWHOST_EXE
 }
