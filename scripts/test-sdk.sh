@@ -191,6 +191,10 @@ step render-run render full.txt r/JWC_TEMP.TXT -o run.svg
 same_file "render of the answer" run.svg
 step run-bat render full.txt r/JWC_TEMP.TXT --bat t572.bat -o run-bat.svg
 same_file "render through t572.bat" run-bat.svg
+# File names that the ANSI code page cannot hold (the folder's 한 and ü) or whose
+# Shift-JIS second byte is 0x5C (ソ), given on the command line.
+step run-names run "ソフト 한ü" --input full.txt --two --dst 2.5 --wid 35
+same_file "run into a folder named in Unicode" "ソフト 한ü/JWC_TEMP.TXT"
 ok "render and run ($ARCH jwhost.exe): the same answer and drawings"
 
 # The example transform replayed as the host runs it: host-write, its batch file through

@@ -104,8 +104,8 @@ std::optional<double> ParseNumber(const std::string& s) {
 }
 
 bool ReadFileBytes(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f || !fs::is_regular_file(path)) {
+  std::ifstream f(jwhost::PathOf(path), std::ios::binary);
+  if (!f || !fs::is_regular_file(jwhost::PathOf(path))) {
     std::cerr << "jwhost: cannot read " << path << "\n";
     return false;
   }
@@ -130,7 +130,7 @@ bool ReadExchangeText(const std::string& text, const std::string& name, JwwGaibu
   std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
   f << text;
   f.close();
-  const bool ok = f && g.OpenTempFile(U16(tmp.string()));
+  const bool ok = f && g.OpenTempFile(tmp.u16string());
   std::error_code ec;
   fs::remove(tmp, ec);
   if (!ok) std::cerr << "jwhost: cannot read back " << name << "\n";
@@ -251,7 +251,7 @@ int Directives(const std::vector<std::string>& args) {
 }
 
 bool ReadExchange(const std::string& path, JwwGaibu::TJGdata& g) {
-  if (!fs::is_regular_file(path)) {
+  if (!fs::is_regular_file(jwhost::PathOf(path))) {
     std::cerr << "jwhost: no such file: " << path << "\n";
     return false;
   }
@@ -304,7 +304,7 @@ bool HostApplies(const jwhost::BatFile& bat, const std::string& full,
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  std::ofstream f(jwhost::PathOf(path), std::ios::binary | std::ios::trunc);
   f << bytes;
   f.close();
   if (!f) std::cerr << "jwhost: cannot write " << path << "\n";
@@ -438,18 +438,19 @@ int RunBat(const std::string& folder, const std::optional<std::string>& input,
   std::string batBytes, full;
   if (!ReadFileBytes(batPath, batBytes)) return kFailed;
   bat = jwhost::ReadBat(batBytes);
-  const std::string fullPath = input ? *input : (fs::path(folder) / "JWC_TEMP.TXT").string();
+  const fs::path dir = jwhost::PathOf(folder);
+  const std::string fullPath = input ? *input : jwhost::Utf8Of(dir / "JWC_TEMP.TXT");
   if (!ReadFileBytes(fullPath, full)) return kFailed;
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (!fs::is_directory(folder)) {
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir)) {
     std::cerr << "jwhost: no such folder: " << folder << "\n";
     return kFailed;
   }
-  const jwhost::HostRun r = jwhost::RunThroughBat(folder, full, bat, in, points);
+  const jwhost::HostRun r = jwhost::RunThroughBat(dir, full, bat, in, points);
   for (const auto& line : r.report) std::cout << line << "\n";
   for (const auto& p : r.problems) std::cerr << "jwhost: " << p << "\n";
-  if (r.status == 0) std::cout << "answer in " << (fs::path(folder) / "JWC_TEMP.TXT").string() << "\n";
+  if (r.status == 0) std::cout << "answer in " << jwhost::Utf8Of(dir / "JWC_TEMP.TXT") << "\n";
   return r.status;
 }
 
@@ -504,48 +505,47 @@ int Run(const std::vector<std::string>& args) {
   if (batPath) return RunBat(*folder, input, *batPath, fa.points, in);
   if (!fa.points.empty()) return Usage("--point and --points go with --bat");
   std::error_code ec;
+  const fs::path dir = jwhost::PathOf(*folder);
   if (input) {
-    fs::create_directories(*folder, ec);
-    if (!fs::is_regular_file(*input)) {
+    fs::create_directories(dir, ec);
+    if (!fs::is_regular_file(jwhost::PathOf(*input))) {
       std::cerr << "jwhost: no such file: " << *input << "\n";
       return kFailed;
     }
-    fs::copy_file(*input, fs::path(*folder) / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing,
-                  ec);
+    fs::copy_file(jwhost::PathOf(*input), dir / "JWC_TEMP.TXT",
+                  fs::copy_options::overwrite_existing, ec);
     if (ec) {
       std::cerr << "jwhost: cannot copy " << *input << " into " << *folder << ": " << ec.message()
                 << "\n";
       return kFailed;
     }
   }
-  if (!fs::is_directory(*folder)) {
+  if (!fs::is_directory(dir)) {
     std::cerr << "jwhost: no such folder: " << *folder << "\n";
     return kFailed;
   }
-  const fs::path exchange = fs::path(*folder) / "JWC_TEMP.TXT";
+  const fs::path exchange = dir / "JWC_TEMP.TXT";
+  const std::string exchangeName = jwhost::Utf8Of(exchange);
   if (!fs::exists(exchange))
-    std::cerr << "jwhost: note: no " << exchange.string() << "; the dialog sees an empty drawing\n";
+    std::cerr << "jwhost: note: no " << exchangeName << "; the dialog sees an empty drawing\n";
 
-  const std::string exe = (fs::absolute(*folder) / "t572.exe").string();
-  const jwhost::DialogOutcome outcome = jwhost::RunDialog(U16(exe), in);
+  const jwhost::DialogOutcome outcome =
+      jwhost::RunDialog((fs::absolute(dir) / "t572.exe").u16string(), in);
   for (const auto& m : outcome.messages) std::cerr << "jwhost: the dialog says: " << U8(m) << "\n";
   if (in.cancel) {
-    std::cout << "cancelled: " << exchange.string() << " left as it was\n";
+    std::cout << "cancelled: " << exchangeName << " left as it was\n";
     return 0;
   }
   if (!outcome.confirmed) return kRefused;
   if (!fs::exists(exchange)) {
-    std::cerr << "jwhost: the answer could not be written to " << exchange.string() << "\n";
+    std::cerr << "jwhost: the answer could not be written to " << exchangeName << "\n";
     return kFailed;
   }
-  std::cout << "answer written to " << exchange.string() << "\n";
+  std::cout << "answer written to " << exchangeName << "\n";
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int Main(std::vector<std::string> args) {
   if (args.empty()) return Usage("no command");
   const std::string cmd = args.front();
   args.erase(args.begin());
@@ -561,3 +561,20 @@ int main(int argc, char** argv) {
   if (cmd == "host-read") return HostHalf(args, false);
   return Usage("unknown command " + cmd);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows gives the arguments as UTF-16; main's would be in the ANSI code page, which
+// cannot hold every file name.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i)
+    args.push_back(Platform::Utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+  return Main(std::move(args));
+}
+#else
+int main(int argc, char** argv) {
+  return Main(std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

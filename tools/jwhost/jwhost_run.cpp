@@ -46,6 +46,15 @@ DialogOutcome RunDialog(const std::u16string& exePath, const DialogInput& input)
 
 namespace jwhost {
 
+std::filesystem::path PathOf(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  const std::u8string s = path.u8string();
+  return std::string(s.begin(), s.end());
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,13 +115,12 @@ HostRun RunThroughBat(const fs::path& folder, std::string_view full, const BatFi
   for (const auto& n : notes) r.report.push_back("host: " + n);
   const fs::path exchange = folder / "JWC_TEMP.TXT";
   if (!WriteBytes(exchange, passed)) {
-    r.problems.push_back("cannot write " + exchange.string());
+    r.problems.push_back("cannot write " + Utf8Of(exchange));
     r.status = 1;
     return r;
   }
 
-  const std::string exe = (fs::absolute(folder) / "t572.exe").string();
-  const DialogOutcome outcome = RunDialog(Platform::Utf8ToUtf16(exe), input);
+  const DialogOutcome outcome = RunDialog((fs::absolute(folder) / "t572.exe").u16string(), input);
   for (const auto& m : outcome.messages)
     r.problems.push_back("the dialog says: " + Platform::Utf16ToUtf8(m));
   if (input.cancel) {
@@ -124,7 +132,7 @@ HostRun RunThroughBat(const fs::path& folder, std::string_view full, const BatFi
 
   std::string answer;
   if (!ReadBytes(exchange, answer)) {
-    r.problems.push_back("cannot read the answer " + exchange.string());
+    r.problems.push_back("cannot read the answer " + Utf8Of(exchange));
     r.status = 1;
     return r;
   }
@@ -142,7 +150,7 @@ HostRun RunThroughBat(const fs::path& folder, std::string_view full, const BatFi
     const fs::path drawnFile = folder / "JWC_TEMP.jwhost-drawn.txt";
     JwwGaibu::TJGdata drawn;
     const bool ok = WriteBytes(drawnFile, applied) &&
-                    drawn.OpenTempFile(Platform::Utf8ToUtf16(drawnFile.string()));
+                    drawn.OpenTempFile(drawnFile.u16string());
     std::error_code ec;
     fs::remove(drawnFile, ec);
     if (!ok) {

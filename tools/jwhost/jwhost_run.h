@@ -11,6 +11,11 @@
 
 namespace jwhost {
 
+// jwhost keeps file names as UTF-8 text. A path made from a std::string would take the
+// ANSI code page on Windows, so every file name goes through these.
+std::filesystem::path PathOf(std::string_view utf8);
+std::string Utf8Of(const std::filesystem::path& path);
+
 // What the user does in the dialog. Unset values stay as the dialog shows them (from its
 // settings file, or the defaults).
 struct DialogInput {
