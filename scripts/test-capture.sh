@@ -4,7 +4,7 @@
 #  - run through Wine's cmd in folders as a user may name them (Japanese and blanks; a "!"
 #    and parentheses), twice each, it copies JWC_TEMP.TXT byte for byte to
 #    captures\<date digits>-1.txt and -2.txt and leaves JWC_TEMP.TXT as it was, so the
-#    host, finding "hq" still first, draws nothing (jwhost host-read applies nothing);
+#    host, finding "hq" still first, draws nothing (jwhost host-read gives the drawing as it was);
 #  - without JWC_TEMP.TXT it ends with 1 and writes nothing.
 #
 # T572_JWHOST: path of an existing (Linux) jwhost (skips building it).
@@ -79,10 +79,10 @@ for where in 'Jw_cad 外部変形/capture テスト' 'jww/a!b (1)'; do
   ok "C:\\$folder: two runs, captures\\$stem-1.txt and -2.txt are byte copies, JWC_TEMP.TXT untouched"
 done
 
-# What the host applies of the untouched file: nothing.
-"$JWHOST" host-read --bat "$BAT" "$FULL" "$dir/JWC_TEMP.TXT" -o "$WORK/applied.txt" \
+# The drawing after the run on the untouched file: the drawing as it was.
+"$JWHOST" host-read --bat "$BAT" "$FULL" "$dir/JWC_TEMP.TXT" -o "$WORK/after.txt" \
   >/dev/null 2>&1 || fail "jwhost host-read ended with $?"
-[ ! -s "$WORK/applied.txt" ] || fail "the host would apply $(wc -l <"$WORK/applied.txt") lines"
+cmp -s "$FULL" "$WORK/after.txt" || fail "the drawing after the run is not the drawing before it"
 ok "the host draws nothing from the file capture.bat leaves"
 
 # Started without an exchange file beside it: an error, and no captures folder.
