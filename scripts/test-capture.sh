@@ -17,13 +17,8 @@ fail() { echo "test-capture: FAIL $*" >&2; exit 1; }
 ok() { echo "test-capture: ok    $*"; }
 
 ./scripts/install-deps.sh || exit 1
-if [ -n "${T572_JWHOST:-}" ]; then
-  JWHOST=$T572_JWHOST
-else
-  JWHOST=$ROOT/build/native/tools/jwhost/jwhost
-  { cmake --preset native >/dev/null && cmake --build --preset native -j "$(nproc)" \
-      --target jwhost >/dev/null; } || fail "jwhost build"
-fi
+. scripts/windows-build.sh
+native_jwhost || fail "jwhost build"
 WORK=$(mktemp -d "$ROOT/build/test-capture.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 

@@ -49,13 +49,7 @@ echo "test-release: ok    entries in order: $(printf '%s\n' "$actual" | tr '\n' 
 
 # ---- Unzipped under Wine, started through the batch file -------------------------------------
 
-if [ -n "${T572_JWHOST:-}" ]; then
-  JWHOST=$T572_JWHOST
-else
-  JWHOST=$ROOT/build/native/tools/jwhost/jwhost
-  { cmake --preset native >/dev/null && cmake --build --preset native -j "$(nproc)" \
-      --target jwhost >/dev/null; } || fail "jwhost build"
-fi
+native_jwhost || fail "jwhost build"
 
 . scripts/wine-env.sh
 PID=""

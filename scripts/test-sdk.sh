@@ -124,13 +124,7 @@ ok "example built natively with g++ from the kit"
 
 # ---- jwhost.exe under Wine against the Linux jwhost -------------------------------------------
 
-if [ -n "${T572_JWHOST:-}" ]; then
-  JWHOST=$T572_JWHOST
-else
-  JWHOST=$ROOT/build/native/tools/jwhost/jwhost
-  { cmake --preset native >/dev/null && cmake --build --preset native -j "$jobs" \
-      --target jwhost >/dev/null; } || fail "Linux jwhost build"
-fi
+native_jwhost || fail "Linux jwhost build"
 
 # One folder each, laid out alike; the commands use the same relative names.
 lay_out() {  # DIR RECOLOUR

@@ -5,6 +5,7 @@
 #                              # default: preset windows (the shipped x86 build), t572 and
 #                              # t572drive; --to-run: the build this machine can run
 #   windows_can_run_x86        # whether this machine runs 32-bit x86 programs
+#   native_jwhost              # JWHOST: the Linux jwhost the Windows answers are held to
 #
 # Configures and builds the targets with the preset (quietly; the output is shown when it
 # fails), or, when T572_WINDOWS_BUILD names an existing build folder, takes that one as it
@@ -68,4 +69,15 @@ windows_build() {
   T572_DRIVE=$WIN_BUILD/$T572_DRIVE
   T572_GUIDE=$WIN_BUILD/$T572_GUIDE
   T572_JWHOST_EXE=$WIN_BUILD/$T572_JWHOST_EXE
+}
+
+# The Linux jwhost: T572_JWHOST when given, else the native preset's, built quietly.
+native_jwhost() {
+  if [ -n "${T572_JWHOST:-}" ]; then
+    JWHOST=$T572_JWHOST
+    return 0
+  fi
+  JWHOST=$PWD/build/native/tools/jwhost/jwhost
+  cmake --preset native >/dev/null && cmake --build --preset native -j "$(nproc)" \
+    --target jwhost >/dev/null
 }
