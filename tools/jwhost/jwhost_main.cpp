@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kUsage = 2, kFailed = 1, kRefused = 3, kBatFault = 4, kNotModelled = 5;
+constexpr int kUsage = 2, kFailed = 1, kRefused = 3, kBatFault = 4;
 
 const char kHelp[] =
     "usage:\n"

@@ -354,9 +354,11 @@ TEST_F(Replay, ExampleTransformReplacesTheSelectionOnlyWithHd) {
     const auto after = Read(dir / "after.txt");
     EXPECT_THAT(RecolourFaults(b, p, Entities(*after), before->CurLGrp, before->CurLay),
                 ::testing::IsEmpty());
-    for (const auto& [shape, n] : Copies(p, Entities(*after)))
-      EXPECT_EQ(n, std::count_if(p.begin(), p.end(), [&](const Ent& e) { return e.shape == shape; }))
-          << shape;
+    // How often the selection holds an entity of this shape.
+    const auto selected = [&p](const auto& shape) {
+      return std::count_if(p.begin(), p.end(), [&](const Ent& e) { return e.shape == shape; });
+    };
+    for (const auto& [shape, n] : Copies(p, Entities(*after))) EXPECT_EQ(n, selected(shape)) << shape;
     ++replaced;
 
     // The old answer, without "hd": each selected entity is there twice, and the check
@@ -368,9 +370,7 @@ TEST_F(Replay, ExampleTransformReplacesTheSelectionOnlyWithHd) {
     const auto twice = Entities(*Read(dir / "after-old.txt"));
     EXPECT_THAT(RecolourFaults(b, p, twice, before->CurLGrp, before->CurLay),
                 ::testing::Not(::testing::IsEmpty()));
-    for (const auto& [shape, n] : Copies(p, twice))
-      EXPECT_EQ(n, 2 * std::count_if(p.begin(), p.end(), [&](const Ent& e) { return e.shape == shape; }))
-          << shape;
+    for (const auto& [shape, n] : Copies(p, twice)) EXPECT_EQ(n, 2 * selected(shape)) << shape;
   }
   EXPECT_GE(replaced, 2);
   EXPECT_GE(refused, 1);
