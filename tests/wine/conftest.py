@@ -12,6 +12,7 @@ Environment:
 
 from __future__ import annotations
 
+import errno
 import os
 import re
 import shlex
@@ -49,8 +50,15 @@ FIRST = next(iter(BUILDS))
 
 
 def x86_runs() -> bool:
-    """Wine's 32-bit loader fails with exec format error (126) where the kernel runs no x86."""
-    return subprocess.run(["/usr/lib/wine/wine", "--version"], capture_output=True).returncode != 126
+    """Wine's 32-bit loader fails with exec format error where the kernel runs no x86: a shell
+    reports it as status 126, a direct exec raises it."""
+    try:
+        return subprocess.run(["/usr/lib/wine/wine", "--version"],
+                              capture_output=True).returncode != 126
+    except OSError as e:
+        if e.errno == errno.ENOEXEC:
+            return False
+        raise
 
 
 def pytest_generate_tests(metafunc):
