@@ -8,33 +8,26 @@
 #include <vector>
 
 #include "tools/jwhost/jwhost_bat.h"
+#include "tools/jwhost/jwhost_testing.h"
 #include "util/platform.h"
 #include "util/platform_testing.h"
 
 namespace {
 
+using jwhost::testing::Crlf;
+using jwhost::testing::Texts;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-std::string Crlf(std::initializer_list<std::string_view> lines) {
-  std::string s;
-  for (const auto l : lines) (s += l) += "\r\n";
-  return s;
-}
 
 // UTF-8 text as the Shift-JIS bytes a batch file holds.
 std::string Sjis(std::string_view utf8) {
   return Platform::Utf16ToAnsi(Platform::Utf8ToUtf16(utf8));
 }
 
-std::vector<std::string> Texts(const jwhost::Findings& f) {
-  std::vector<std::string> out;
-  for (const auto& x : f) out.push_back(x.text);
-  return out;
-}
 
 // What the host would misread of a whole file (status 4), one row per pattern; every other
 // row plays.

@@ -12,21 +12,19 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "tools/jwhost/jwhost_bat.h"
+#include "tools/jwhost/jwhost_testing.h"
 #include "tools/jwhost/jwhost_exchange.h"
 
 namespace {
 
+using jwhost::testing::Crlf;
+using jwhost::testing::Texts;
 using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-std::string Crlf(std::initializer_list<std::string_view> lines) {
-  std::string s;
-  for (const auto l : lines) (s += l) += "\r\n";
-  return s;
-}
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> out;
@@ -38,11 +36,6 @@ std::vector<std::string> LinesOf(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> Texts(const jwhost::Findings& f) {
-  std::vector<std::string> out;
-  for (const auto& x : f) out.push_back(x.text);
-  return out;
-}
 
 jwhost::Plan PlanOf(std::initializer_list<std::string_view> directives) {
   std::string bat = "REM #jww\r\nREM #cd\r\n";
