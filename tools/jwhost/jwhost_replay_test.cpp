@@ -460,6 +460,16 @@ TEST_F(Replay, CommandLineNamesWhatIsNotModelledAndTakesPoints) {
                " --points " + Q(dir / "points.txt") + " -o " + Q(out) + " 2>/dev/null"),
             0);
   EXPECT_EQ(ReadAll(out), "hq\r\nlg0\r\nly0\r\nhp1 10.5 -2\r\nhp2 3 4E-9\r\n#\r\nci 0 0 5\r\nci 20 0 5\r\n");
+
+  // The range the user sets: only the circle inside it is written.
+  WriteAll(dir / "t.bat", head + "REM #e\r\n");
+  ASSERT_EQ(Sh(std::string(JWHOST_EXE) + " host-write --bat " + Q(dir / "t.bat") + " " + Q(full) +
+               " --range 26,-6,14,6 -o " + Q(out) + " 2>/dev/null"),
+            0);
+  EXPECT_EQ(ReadAll(out), "hq\r\nlg0\r\nly0\r\n#\r\nci 20 0 5\r\n");
+  EXPECT_EQ(Sh(std::string(JWHOST_EXE) + " host-write --bat " + Q(dir / "t.bat") + " " + Q(full) +
+               " --range 1,2,3 -o " + Q(out) + " 2>/dev/null"),
+            2);
 }
 
 
