@@ -248,6 +248,15 @@ std::string Join(const std::vector<std::string>& lines) {
   return out;
 }
 
+// An item of one kind, with its first line and key.
+Item MakeItem(Item::Kind kind, std::string line = {}, std::string key = {}) {
+  Item it;
+  it.kind = kind;
+  if (!line.empty()) it.lines.push_back(std::move(line));
+  it.key = std::move(key);
+  return it;
+}
+
 }  // namespace
 
 bool ParseRange(std::string_view text, Range& r) {
@@ -277,7 +286,7 @@ Drawing ReadDrawing(std::string_view bytes) {
   int group = 0, polyline = 0;
   bool head = true, inPolyline = false, inDim = false, seenGroup = false;
   std::vector<std::string> marks;  // lines that go with the next entity
-  Item dim{Item::kEntity};
+  Item dim = MakeItem(Item::kEntity);
   auto push = [&](Item it) {
     it.group = group;
     d.items.push_back(std::move(it));
@@ -285,7 +294,7 @@ Drawing ReadDrawing(std::string_view bytes) {
   auto endDim = [&] {
     if (!inDim) return;
     inDim = false;
-    Item other{Item::kOther};
+    Item other = MakeItem(Item::kOther);
     other.lines = dim.lines;
     push(other);
   };
@@ -296,7 +305,7 @@ Drawing ReadDrawing(std::string_view bytes) {
     const std::string s(line);
     if (F::kNoAnswer == t0 && t.size() == 1) continue;
     if (const std::string key = HeaderKey(t0); !key.empty()) {
-      Item h{Item::kHeader, {s}, key};
+      Item h = MakeItem(Item::kHeader, s, key);
       if (key == "bz") d.paper = true;
       if (key == "hs" && t.size() >= 17)
         for (int k = 0; k < 16; ++k) d.scales[k] = Num(t[static_cast<std::size_t>(k) + 1]);
@@ -305,7 +314,7 @@ Drawing ReadDrawing(std::string_view bytes) {
       continue;
     }
     if (F::kLayerGroupName.StartOf(t0) || F::kLayerName.StartOf(t0)) {
-      push(Item{Item::kTable, {s}, "name"});
+      push(MakeItem(Item::kTable, s, "name"));
       continue;
     }
     if (const std::string key = AttrKey(t0); !key.empty()) {
@@ -315,7 +324,8 @@ Drawing ReadDrawing(std::string_view bytes) {
         seenGroup = true;
       }
       inPolyline = false;  // every attribute line ends a polyline
-      Item a{(key == "lg" || key == "ly") && t.size() >= 2 ? Item::kTable : Item::kAttr, {s}, key};
+      const bool state = (key == "lg" || key == "ly") && t.size() >= 2;  // a table line
+      Item a = MakeItem(state ? Item::kTable : Item::kAttr, s, key);
       a.head = head;
       push(a);
       continue;
@@ -326,7 +336,7 @@ Drawing ReadDrawing(std::string_view bytes) {
     }
     if (F::kPickedPoint.StartOf(t0)) continue;  // the host marks its own picks
     if (F::kIndPoint.StartOf(t0) && t.size() >= 3) {
-      Item p{Item::kPoint, {s}};
+      Item p = MakeItem(Item::kPoint, s);
       p.point = std::atoi(std::string(t0.substr(2)).c_str());
       push(p);
       continue;
@@ -334,7 +344,7 @@ Drawing ReadDrawing(std::string_view bytes) {
     if (F::kPolyline == t0) {
       endDim();
       head = false;
-      Item p{Item::kPolyline, {s}};
+      Item p = MakeItem(Item::kPolyline, s);
       p.polyline = ++polyline;
       inPolyline = true;
       push(p);
@@ -345,14 +355,14 @@ Drawing ReadDrawing(std::string_view bytes) {
       head = false;
       inPolyline = false;
       inDim = true;
-      dim = Item{Item::kEntity};
+      dim = MakeItem(Item::kEntity);
       dim.lines = marks;
       dim.lines.push_back(s);
       marks.clear();
       continue;
     }
     if (F::kPolylineEnd == t0) {
-      Item c{Item::kClose, {s}};
+      Item c = MakeItem(Item::kClose, s);
       if (inPolyline) c.polyline = polyline;
       else if (!inDim && head && !d.items.empty()) d.hostLayout = true;
       endDim();
@@ -380,7 +390,7 @@ Drawing ReadDrawing(std::string_view bytes) {
         continue;
       }
       endDim();
-      Item e{Item::kEntity};
+      Item e = MakeItem(Item::kEntity);
       e.lines = marks;
       e.lines.push_back(s);
       marks.clear();
@@ -390,10 +400,10 @@ Drawing ReadDrawing(std::string_view bytes) {
       push(e);
       continue;
     }
-    push(Item{Item::kOther, {s}});
+    push(MakeItem(Item::kOther, s));
   }
   endDim();
-  for (const auto& m : marks) push(Item{Item::kOther, {m}});
+  for (const auto& m : marks) push(MakeItem(Item::kOther, m));
   // The layer table after the entities, with the "#" before it.
   std::size_t at = d.items.size();
   while (at > 0 && d.items[at - 1].kind == Item::kTable) --at;
