@@ -241,6 +241,8 @@ class TJGdata {
   // ---- Reader ---------------------------------------------------------------------
   // True when the file was there and read.
   bool OpenTempFile(const std::u16string& fn);
+  // The same for the bytes of an exchange file already in memory.
+  bool ReadTempText(std::string_view bytes);
 
   // ---- Command buffer and file ----------------------------------------------------
   void SendMem(const std::u16string& s);

@@ -74,6 +74,12 @@ inline constexpr std::array<Keyword, 4> kPointSuffixes{{"-", "ln", "ci", "ch"}};
 // Lines of the answer only.
 inline constexpr Keyword kNoAnswer{"hq"};  // the whole answer of a run that sends nothing
 inline constexpr Keyword kComment{"h#"};
+// Control lines of an answer, carried out by the host rather than drawn: erase what it
+// passed, show an error, run the transform again, go on to the transform named after "h/".
+inline constexpr Keyword kErase{"hd"};
+inline constexpr Keyword kError{"he"};
+inline constexpr Keyword kRepeat{"hr"};
+inline constexpr Keyword kChain{"h/"};
 
 // Attribute lines. A layer group or layer is one hexadecimal digit after its keyword; the
 // others take a decimal number.

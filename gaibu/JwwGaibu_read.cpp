@@ -88,35 +88,57 @@ std::u16string_view TailFrom(std::u16string_view s, std::size_t i) {
 
 }  // namespace
 
+namespace {
+
+// Hands each line of the decoded text to parse. Lines end at CR LF, CR or LF; a NUL ends
+// the text: false then, so that no further block is taken. One test per unit for
+// everything above CR.
+template <class Parse>
+bool ParseLines(std::u16string_view text, Parse&& parse) {
+  const char16_t* p = text.data();
+  const char16_t* const e = p + text.size();
+  while (p != e) {
+    const char16_t* q = p;
+    while (q != e && (*q > u'\r' || (*q != u'\r' && *q != u'\n' && *q != u'\0'))) ++q;
+    parse(std::u16string_view(p, static_cast<std::size_t>(q - p)));
+    if (q == e) break;
+    if (*q == u'\0') return false;
+    p = q + 1;
+    if (*q == u'\r' && p != e && *p == u'\n') ++p;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (!MyFunc::FileExistsSafe(fn)) return false;
   Platform::TextEncoding enc = Platform::TextEncoding::Ansi;
   // The text comes a block at a time, each ending at a line break, and only once the whole
   // file has been read: a file that cannot be read leaves the model untouched.
-  // Lines end at CR LF, CR or LF; a NUL ends the text. One pass, one test per unit for
-  // everything above CR.
   const bool read = Platform::ReadTextFileBlocks(
       fn,
       [this](std::u16string_view text) {
-        const char16_t* p = text.data();
-        const char16_t* const e = p + text.size();
-        while (p != e) {
-          const char16_t* q = p;
-          while (q != e && (*q > u'\r' || (*q != u'\r' && *q != u'\n' && *q != u'\0'))) ++q;
-          ParseTempLine(std::u16string_view(p, static_cast<std::size_t>(q - p)));
-          if (q == e) break;
-          if (*q == u'\0') return false;
-          p = q + 1;
-          if (*q == u'\r' && p != e && *p == u'\n') ++p;
-        }
-        return true;
+        return ParseLines(text, [this](std::u16string_view line) { ParseTempLine(line); });
       },
       enc);
   if (!read) return false;
   MojiCode = enc == Platform::TextEncoding::Utf8Bom;
 
   // A very long line must not pin its scratch for the model's lifetime.
+  if (r_TokBuf.size() > 65536) std::u16string().swap(r_TokBuf);
+  return true;
+}
+
+bool TJGdata::ReadTempText(std::string_view bytes) {
+  Platform::TextEncoding enc = Platform::TextEncoding::Ansi;
+  Platform::DecodeTextBlocks(
+      bytes, enc,
+      [this](std::u16string_view text) {
+        return ParseLines(text, [this](std::u16string_view line) { ParseTempLine(line); });
+      });
+  MojiCode = enc == Platform::TextEncoding::Utf8Bom;
   if (r_TokBuf.size() > 65536) std::u16string().swap(r_TokBuf);
   return true;
 }

@@ -801,21 +801,30 @@ TEST_F(ReaderFile, EncodingByByteOrderMark) {
       {Utf16(text, true), false},
   };
   for (const auto& c : cases) {
-    TJGdata d;
+    // From the file, and from the same bytes in memory.
+    TJGdata d, m;
     EXPECT_TRUE(d.OpenTempFile(Write(c.bytes)));
-    EXPECT_EQ(d.MojiCode, c.utf8);
-    EXPECT_EQ(d.LGrpName[0], u"\u58c1");
-    EXPECT_EQ(d.EntCircN, 1);  // the mark is not part of the first line
+    EXPECT_TRUE(m.ReadTempText(c.bytes));
+    for (const TJGdata* x : {&d, &m}) {
+      EXPECT_EQ(x->MojiCode, c.utf8);
+      EXPECT_EQ(x->LGrpName[0], u"\u58c1");
+      EXPECT_EQ(x->EntCircN, 1);  // the mark is not part of the first line
+    }
   }
 }
 
 TEST_F(ReaderFile, LineBreaksAndNul) {
   using namespace std::string_literals;
-  ASSERT_TRUE(
-      Read("ci 1 1 1\rci 2 2 2\nci 3 3 3\r\nci 4 4 4\n\rci 5 5 5\r\n\r\n"
-           "ci 6 6 6\0ci 7 7 7\nci 8 8 8"s));
-  ASSERT_EQ(g.EntCircN, 6);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(g.EntCirc[i].cr, i + 1.0);
+  const std::string text =
+      "ci 1 1 1\rci 2 2 2\nci 3 3 3\r\nci 4 4 4\n\rci 5 5 5\r\n\r\n"
+      "ci 6 6 6\0ci 7 7 7\nci 8 8 8"s;
+  ASSERT_TRUE(Read(text));
+  TJGdata m;
+  ASSERT_TRUE(m.ReadTempText(text));
+  for (const TJGdata* x : {&g, &m}) {
+    ASSERT_EQ(x->EntCircN, 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(x->EntCirc[i].cr, i + 1.0);
+  }
 }
 
 TEST_F(ReaderFile, LastLineWithoutBreak) {

@@ -1,4 +1,4 @@
-// jwhost: the host's side of a transform's batch file.
+// jwhost: a transform's batch file, read as the host reads it.
 #include "tools/jwhost/jwhost_bat.h"
 
 #include <algorithm>
@@ -8,305 +8,412 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "gaibu/JwwGaibu_format.h"
-#include "util/MyFunc.h"
-#include "util/platform.h"
+#include "tools/jwhost/jwhost_text.h"
 
 namespace jwhost {
 
+std::string_view VerdictText(Verdict v) {
+  switch (v) {
+    case Verdict::kModelled: return "modelled";
+    case Verdict::kReported: return "[reported]";
+    case Verdict::kNotModelled: return "not modelled";
+  }
+  return "";
+}
+
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
+std::string Where(const Directive& d) {
+  return d.key + " (line " + std::to_string(d.line) + ")";
+}
 
-// Lines as the host splits them: at CR LF, a lone CR or a lone LF.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    out.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
+void NotModelled(const Directive& d, Plan& p) {
+  p.findings.push_back({Status::kNotModelled, "not modelled: " + Where(d) + ": " +
+                                                  std::string(d.row->effect)});
+}
+
+void Selection(const Directive& d, Plan& p) {
+  p.selection = d.key[2] - '0';
+  p.selectionLine = d.line;
+}
+
+void Group(const Directive& d, Plan& p) {
+  if (d.key == "#g0") {
+    p.allGroups = false;
+    return;
   }
-  if (start < text.size()) out.push_back(text.substr(start));
-  return out;
-}
-
-std::string Lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
-
-bool StartsWith(std::string_view s, std::string_view p) {
-  return s.substr(0, p.size()) == p;
-}
-
-// Tokens as the exchange-file reader splits them: blanks and tabs separate, and from the
-// first double quote or equals sign on the rest of the line is one token. Shift-JIS trail
-// bytes lie at 0x40 and above, so none of them is taken for a separator.
-std::vector<std::string_view> Tokens(std::string_view line) {
-  std::vector<std::string_view> t;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= line.size()) break;
-    std::size_t j = i;
-    while (j < line.size() && line[j] != ' ' && line[j] != '\t') {
-      if (line[j] == '"' || line[j] == '=') {
-        j = line.size();
-        break;
-      }
-      ++j;
-    }
-    t.push_back(line.substr(i, j - i));
-    i = j;
+  // #g1 takes effect on the line right after the selection line [reported]. Reading taken:
+  // the selection's own lines, #hc (also said to go right after #h…) and #ht…, may stand
+  // between them.
+  if (!p.selectionBlock) {
+    p.notes.push_back(Where(d) + " is not on the line right after the selection line: the host "
+                      "ignores it, and only the current layer group can be selected [reported]");
+    return;
   }
-  return t;
+  p.allGroups = true;
 }
 
-int LeadingInt(std::string_view s) {
-  int v = 0;
-  std::from_chars(s.data(), s.data() + s.size(), v);
-  return v;
+void KeepOut(const Directive& d, Plan& p) {
+  // Reading taken: every digit 1 to 4 of the directive names a kind kept out; other digits
+  // (the 0 of #ht10) name none.
+  for (const char c : d.key.substr(3) + d.text)
+    if (c >= '1' && c <= '4') p.keptOut |= 1u << (c - '1');
 }
 
-// The number of an "hp…" or "hhp…" token, without its suffix.
-int PointNumber(std::string_view token, std::size_t from) {
-  return LeadingInt(token.substr(std::min(from, token.size())));
-}
-
-bool ValidShiftJis(std::string_view s) {
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) continue;
-    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-    if (!lead || i + 1 >= s.size()) return false;
-    const auto d = static_cast<unsigned char>(s[++i]);
-    if (d < 0x40 || d == 0x7F || d > 0xFC) return false;
+void Point(const Directive& d, Plan& p) {
+  PointAsk a{d.number, PointKind::kPlain, "", Where(d), true};
+  const auto cut = d.key.find_first_not_of("0123456789", 1);
+  const std::string suffix = cut == std::string::npos ? "" : d.key.substr(cut);
+  if (suffix == "#") {
+    // A row: the points after the last one asked, up to n, clicked in a row; the user may
+    // end it early.
+    int from = 1;
+    for (const auto& q : p.points) from = std::max(from, q.number + 1);
+    for (int k = from; k <= d.number; ++k)
+      p.points.push_back({k, PointKind::kRow, "", Where(d), false});
+    return;
   }
-  return true;
-}
-
-// Japanese text in UTF-8 often passes as Shift-JIS byte by byte; text in Shift-JIS hardly
-// ever passes as UTF-8.
-bool LooksLikeUtf8(std::string_view s) {
-  bool multi = false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) continue;
-    const int n = (c >= 0xC2 && c <= 0xDF) ? 1 : (c >= 0xE0 && c <= 0xEF) ? 2 : (c >= 0xF0 && c <= 0xF4) ? 3 : -1;
-    if (n < 0) return false;
-    for (int k = 1; k <= n; ++k) {
-      if (i + k >= s.size()) return false;
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if (d < 0x80 || d > 0xBF) return false;
-    }
-    i += n;
-    multi = true;
+  if (suffix == "-") a.kind = PointKind::kRubber;
+  if (suffix == "ln" || suffix == "ci" || suffix == "ch") {
+    a.kind = PointKind::kPick;
+    a.suffix = suffix;
   }
-  return multi;
+  p.points.erase(std::remove_if(p.points.begin(), p.points.end(),
+                                [&](const PointAsk& q) { return q.number == a.number; }),
+                 p.points.end());
+  p.points.push_back(a);
 }
 
-bool IsEntityKeyword(std::string_view t0, std::size_t count) {
-  using JwwGaibu::Format::kEntityKeywords;
-  if (std::find(kEntityKeywords.begin(), kEntityKeywords.end(), t0) != kEntityKeywords.end())
-    return true;
-  // A line segment: four numbers without a keyword.
-  if (count != 4 || t0.empty()) return false;
-  const char c = t0[0];
-  return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
-}
-
-int HexDigit(std::string_view token, std::size_t at) {
-  if (at >= token.size()) return 0;
-  const char c = token[at];
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
-}
-
-// The number and suffix of a point directive: "#12ln" is 12 and "ln"; -1 when d does not
-// begin with '#' and one or two digits.
-int PointDirective(std::string_view d, std::string_view& suffix) {
-  std::size_t i = 1;
-  while (i < d.size() && std::isdigit(static_cast<unsigned char>(d[i]))) ++i;
-  if (d.empty() || d[0] != '#' || i == 1 || i > 3) return -1;
-  suffix = d.substr(i);
-  return LeadingInt(d.substr(1, i - 1));
-}
-
-bool IsPointAsked(std::string_view d) {
-  std::string_view suffix;
-  const int n = PointDirective(d, suffix);
-  return n >= 1 && n <= 99 && suffix.empty();
-}
-bool IsPointsInARow(std::string_view d) {
-  std::string_view suffix;
-  const int n = PointDirective(d, suffix);
-  return n >= 2 && n <= 99 && suffix == "#";
-}
-bool IsPointZero(std::string_view d) {
-  std::string_view suffix;
-  return PointDirective(d, suffix) == 0 && (suffix.empty() || suffix == "#");
-}
-bool IsRubberLine(std::string_view d) {
-  std::string_view suffix;
-  const int n = PointDirective(d, suffix);
-  return n >= 0 && n <= 99 && suffix == "-";
-}
-bool IsPick(std::string_view d) {
-  std::string_view suffix;
-  const int n = PointDirective(d, suffix);
-  return n >= 0 && n <= 99 && (suffix == "ln" || suffix == "ci" || suffix == "ch");
+void Option(const Directive& d, Plan& p) {
+  OptionAsk o{d.text, "", d.line};
+  const auto cut = d.text.find("/_");
+  if (cut != std::string::npos) {
+    o.prompt = d.text.substr(0, cut);
+    o.prefix = d.text.substr(cut + 2);
+  }
+  o.prompt = std::string(TrimLeft(o.prompt));
+  p.options.push_back(o);
 }
 
 const std::vector<DirectiveFamily> kTable = {
-    {"#jww", [](std::string_view d) { return d == "#jww"; }, true, 0, 0,
-     "required: the host writes the Windows format (fonts, free-size texts, blocks, "
-     "dimensions); without it the batch file counts as misread (status 4)",
-     [](std::string_view, BatFile& b) { b.jww = true; }},
-    {"#jw", [](std::string_view d) { return d == "#jw"; }, false, 0, 0,
-     "the old DOS format: the documentation does not describe what the host writes in it",
+    {"#jww", Verdict::kModelled, 0, 0,
+     "required: declares a Windows-format transform; without it the host does not list the "
+     "batch file [reported] (status 4)",
      nullptr},
-    {"#cd", [](std::string_view d) { return d == "#cd"; }, true, 0, 0,
-     "JWC_TEMP.TXT goes into the batch file's folder, which is the current folder of the "
-     "run; without it run stops with status 4 (the program would not find the file)",
-     [](std::string_view, BatFile& b) { b.cd = true; }},
-    {"#h1", [](std::string_view d) { return d == "#h1"; }, true, kSelection, 0,
-     "range selection: the full file's entities are the selection and are written (of the "
-     "current layer group only, unless #g1), in the full file's order",
-     [](std::string_view, BatFile& b) { b.selection = 1; }},
-    {"#h0 #h2 #h3 #h4",
-     [](std::string_view d) {
-       return d.size() == 3 && d[1] == 'h' && (d[2] == '0' || (d[2] >= '2' && d[2] <= '4'));
-     },
-     false, 0, 0,
-     "selection modes other than range selection: the documentation does not say what the "
-     "host selects and writes for them",
-     [](std::string_view d, BatFile& b) { b.selection = d[2] - '0'; }},
-    {"#hc", [](std::string_view d) { return d == "#hc"; }, true, 0, 0,
-     "the message shown while selecting; nothing is written for it. It counts as misread "
-     "(status 4) when it is not on the line right after #h…",
-     nullptr},
-    {"#hp", [](std::string_view d) { return d == "#hp"; }, false, 0, 0,
-     "a reference point of the selection: the documentation does not say how the exchange "
-     "file carries it",
-     [](std::string_view, BatFile& b) { b.hp = true; }},
-    {"#g0", [](std::string_view d) { return d == "#g0"; }, true, 0, 0,
-     "the default: only entities of the current write layer group (the full file's first "
-     "\"lg\") are selected and written",
-     [](std::string_view, BatFile& b) { b.allGroups = false; }},
-    {"#g1", [](std::string_view d) { return d == "#g1"; }, true, kOtherGroups, 0,
-     "entities of every layer group are selected and written",
-     [](std::string_view, BatFile& b) { b.allGroups = true; }},
-    {"#zw", [](std::string_view d) { return d == "#zw"; }, true, kWidths, kWidths,
+    {"#jw", Verdict::kNotModelled, 0, 0,
+     "the old DOS format: what the host writes for it is not documented", NotModelled},
+    {"#cd", Verdict::kModelled, 0, 0,
+     "JWC_TEMP.TXT in the batch file's folder, which is the current folder of the run; "
+     "without it both are the host's own folder (for jwhost: its current folder)",
+     [](const Directive&, Plan& p) { p.cd = true; }},
+    {"#h0 … #h4", Verdict::kReported, 0, 0,
+     "the selection mode: #h0 nothing selected, #h1 inside the range, #h2 inside or crossing "
+     "it, #h3 texts inside it, #h4 the whole drawing; with no #h… line nothing is selected "
+     "[reported; #h0: one author says the range is written, not modelled]",
+     Selection},
+    {"#hc", Verdict::kModelled, 0, 0, "the message shown while the user selects (anywhere "
+     "among the directives)",
+     [](const Directive& d, Plan& p) { p.prompt = std::string(TrimLeft(d.text)); }},
+    {"#g0 #g1", Verdict::kReported, 0, 0,
+     "#g0 (the default) only the current layer group can be selected; #g1 every group, "
+     "only on the line right after #h… and not with #h0, #h4 or no #h… [reported]",
+     Group},
+    {"#ht…", Verdict::kReported, 0, 0,
+     "digits 1 to 4 keep blocks, curves (polylines), dimensions, solids out of writing and "
+     "erasing [reported]; reading taken: every digit 1 to 4 after #ht counts, so #ht10 keeps "
+     "blocks out (the other reading, a kind and an on/off digit, would keep nothing out)",
+     KeepOut},
+    {"#hp", Verdict::kReported, 0, 0,
+     "coordinates written from the paper's lower-left corner (half the sheet \"hzs\" at each "
+     "group's scale added), and the answer's taken back from it; the transform needs #zs to "
+     "turn them back [reported]",
+     [](const Directive&, Plan& p) { p.hp = true; }},
+    {"#zw", Verdict::kModelled, kWidths, kWidths,
      "the host's widths \"lw\" are written, and the answer's width commands are applied "
      "(without it they are ignored: status 4)",
-     [](std::string_view, BatFile& b) { b.zw = true; }},
-    {"#bz", [](std::string_view d) { return d == "#bz"; }, true, kPaperUnits, 0,
-     "coordinates in paper units, the line \"bz\" (the full file must then be in paper "
-     "units, and without it must not); the answer should send \"bz\" too",
-     [](std::string_view, BatFile& b) { b.bz = true; }},
-    {"#zs", [](std::string_view d) { return d == "#zs"; }, true, kSheetSize, 0,
-     "the sheet size \"hzs\" is written",
-     [](std::string_view, BatFile& b) { b.zs = true; }},
-    {"#gn", [](std::string_view d) { return d == "#gn"; }, true, kLayerNames, 0,
-     "layer group and layer names (\"lgn\", \"lyn\") and states (after \"lg\", \"ly\") are "
-     "written",
-     [](std::string_view, BatFile& b) { b.gn = true; }},
-    {"#zz", [](std::string_view d) { return d == "#zz"; }, true, kAttrBits, 0,
-     "the attribute lines \"z1\" … \"z5\" are written",
-     [](std::string_view, BatFile& b) { b.zz = true; }},
-    {"#zc", [](std::string_view d) { return d == "#zc"; }, true, kTextBase, 0,
-     "the text base points \"cc\" are written",
-     [](std::string_view, BatFile& b) { b.zc = true; }},
-    {"#hf", [](std::string_view d) { return d == "#hf"; }, true, kFileName, 0,
-     "the drawing's file name \"file=\" is written",
-     [](std::string_view, BatFile& b) { b.hf = true; }},
-    {"#1 … #99", IsPointAsked, true, kPoints, 0,
-     "indicated point n, written as \"hpn x y\" when the caller gives it (--point, "
-     "--points, or an \"hpn\" line of the full file); not given, it is not modelled",
-     [](std::string_view d, BatFile& b) {
-       std::string_view suffix;
-       b.points.insert(PointDirective(d, suffix));
-     }},
-    {"#2# … #99#", IsPointsInARow, true, kPoints, 0,
-     "points 1 to n in a row, each written as \"hpk x y\" when the caller gives it; one "
-     "not given is not modelled",
-     [](std::string_view d, BatFile& b) {
-       std::string_view suffix;
-       const int n = PointDirective(d, suffix);
-       for (int k = 1; k <= n; ++k) b.points.insert(k);
-     }},
-    {"#0", IsPointZero, false, 0, 0,
-     "point 0: the documentation numbers the written points from \"hp1\" and does not say "
-     "what #0 asks for",
      nullptr},
-    {"#1- … #99-", IsRubberLine, false, 0, 0,
-     "a point with a rubber line shown to it: the documentation does not say how the point "
-     "is written (the reader knows an \"hpn-\" form)",
+    {"#bz", Verdict::kModelled, kPaperUnits, 0,
+     "coordinates in paper units, the line \"bz\": the full file must be in paper units, and "
+     "without #bz must not be; an answer with geometry must send \"bz\" too",
      nullptr},
-    {"#1ln #1ci #1ch …", IsPick, false, 0, 0,
-     "a point taken on a line, circle or text: the documentation does not say which entity "
-     "lines and \"hhp\" marks the host writes with it",
+    {"#zs", Verdict::kModelled, kSheetSize, 0, "the sheet size \"hzs\" is written", nullptr},
+    {"#gn", Verdict::kModelled, kLayerTable, 0,
+     "after the entities a second \"#\" and the layer table: group by group \"lgN SS\", "
+     "\"lgn name\", each layer \"lyN SS\", \"lyn name\"",
      nullptr},
-    {"#ht…", [](std::string_view d) { return StartsWith(d, "#ht"); }, false, 0, 0,
-     "keeps blocks, curves, dimensions or solids out of writing and erasing, but the "
-     "documentation does not say which digit stands for which kind",
+    {"#zz", Verdict::kModelled, kAttrBits, 0, "the attribute lines \"z1\" … \"z5\" are written",
      nullptr},
-    {"#hr #h/", [](std::string_view d) { return d == "#hr" || d == "#h/"; }, false, 0, 0,
-     "repeating the transform, going on to another one: a further run jwhost does not play",
+    {"#zc", Verdict::kModelled, kTextBase, 0, "the text base points \"cc\" are written", nullptr},
+    {"#hf", Verdict::kModelled, kFileName, 0, "the drawing's file name \"file=\" is written",
      nullptr},
-    {"#c #f", [](std::string_view d) { return d == "#c" || d == "#f"; }, false, 0, 0,
-     "start options: the documentation does not say what they change",
+    {"#0", Verdict::kReported, 0, 0,
+     "the reference point, written as \"hp0 x y\": the answer's coordinates are taken from "
+     "it [reported]",
+     Point},
+    {"#1 … #99", Verdict::kModelled, 0, 0,
+     "indicated point n, written as \"hpn x y\" (--point, --points, or an \"hpn\" line of the "
+     "full file); not given: not modelled (status 5)",
+     Point},
+    {"#2# … #99#", Verdict::kModelled, 0, 0,
+     "the points after the last one asked, up to n, clicked in a row; those given are "
+     "written, and the row may end early (reading taken)",
+     Point},
+    {"#1- … #99-", Verdict::kModelled, 0, 0,
+     "a point with a rubber line shown to it while clicking (a display aid): written as "
+     "\"hpn x y\"",
+     Point},
+    {"#1ln #1ci #1ch …", Verdict::kReported, 0, 0,
+     "a point taken on a line, a circle or arc, a text: written as \"hpnln x y\" (ci, ch), "
+     "and the selected entity of that kind nearest to it is marked by \"hhpn\" [reported]",
+     Point},
+    {"#hm", Verdict::kReported, 0, 0,
+     "a menu \"|item 1|item 2|…\": --menu N picks item N, whose #:N section applies, and N "
+     "reaches the batch file as %1 [reported]",
      nullptr},
-    {"#hm #:n", [](std::string_view d) { return d == "#hm" || StartsWith(d, "#:"); }, false, 0,
-     0, "menus: the documentation does not say what the host shows or passes for them",
+    {"#:n", Verdict::kModelled, 0, 0,
+     "the directives of menu item n, up to the next #e (labels in a row share them)", nullptr},
+    {"#c", Verdict::kReported, 0, 0,
+     "asks the user to type a value (\"prompt/_prefix\"): --option TEXT, in the order asked, "
+     "reaches the batch file as the next parameter after its prefix [reported]; a blank "
+     "option sends none (inferred)",
+     Option},
+    {"#hr", Verdict::kReported, 0, 0,
+     "the host offers the transform again after the run; jwhost plays one round and says so",
+     [](const Directive&, Plan& p) { p.repeat = true; }},
+    {"#h/NAME", Verdict::kReported, 0, 0,
+     "after the run the host goes on to the transform NAME (beside this batch file), bounded "
+     "as the answer's h/ is",
+     [](const Directive& d, Plan& p) { p.chain = std::string(TrimLeft(d.text)); }},
+    {"#f", Verdict::kNotModelled, 0, 0,
+     "a start option whose effect the sources do not describe", NotModelled},
+    {"#e", Verdict::kModelled, 0, 0,
+     "ends the directives (of a menu section: that section's); without it the host reads to "
+     "the end of the file",
      nullptr},
-    {"#e", [](std::string_view d) { return d == "#e"; }, true, 0, 0,
-     "ends the directives; a directive after it is not read (status 4)",
-     [](std::string_view, BatFile& b) { b.end = true; }},
 };
 
-const DirectiveFamily* FindDirective(std::string_view d) {
-  for (const auto& row : kTable)
-    if (row.matches(d)) return &row;
-  return nullptr;
+// The keywords after '#', longest first where one begins another ("jww" before "jw").
+struct Key {
+  std::string_view key;
+  std::size_t row;
+};
+const std::array<Key, 25> kKeys = {{{"jww", 0},
+                                    {"jw", 1},
+                                    {"cd", 2},
+                                    {"h0", 3},
+                                    {"h1", 3},
+                                    {"h2", 3},
+                                    {"h3", 3},
+                                    {"h4", 3},
+                                    {"hc", 4},
+                                    {"g0", 5},
+                                    {"g1", 5},
+                                    {"ht", 6},
+                                    {"hp", 7},
+                                    {"zw", 8},
+                                    {"bz", 9},
+                                    {"zs", 10},
+                                    {"gn", 11},
+                                    {"zz", 12},
+                                    {"zc", 13},
+                                    {"hf", 14},
+                                    {"hm", 20},
+                                    {"hr", 23},
+                                    {"h/", 24},
+                                    {"f", 25},
+                                    {"e", 26}}};
+constexpr std::size_t kRowOption = 22, kRowSection = 21;
+
+int Digits(std::string_view s, std::size_t& i, std::size_t most) {
+  const std::size_t from = i;
+  int v = 0;
+  while (i < s.size() && i - from < most && std::isdigit(static_cast<unsigned char>(s[i])))
+    v = v * 10 + (s[i++] - '0');
+  return i == from ? -1 : v;
+}
+
+// Programs Windows itself brings, found on PATH wherever the batch file runs.
+bool SystemProgram(std::string_view name) {
+  static const std::array<std::string_view, 16> kNames = {
+      "powershell", "pwsh", "notepad", "cmd", "where", "chcp", "timeout", "findstr",
+      "xcopy", "robocopy", "certutil", "explorer", "wscript", "cscript", "taskkill", "choice"};
+  std::string n = Lower(name);
+  if (n.size() > 4 && n.compare(n.size() - 4, 4, ".exe") == 0) n.resize(n.size() - 4);
+  return std::find(kNames.begin(), kNames.end(), n) != kNames.end();
+}
+
+// Interpreters an author asks the user to install, found on PATH once installed.
+bool Interpreter(std::string_view name) {
+  static const std::array<std::string_view, 8> kNames = {"python", "py",   "pythonw", "node",
+                                                         "ruby",   "perl", "java",    "rscript"};
+  std::string n = Lower(name);
+  if (n.size() > 4 && n.compare(n.size() - 4, 4, ".exe") == 0) n.resize(n.size() - 4);
+  return std::find(kNames.begin(), kNames.end(), n) != kNames.end();
+}
+
+// Commands of cmd itself.
+bool Builtin(std::string_view name) {
+  static const std::array<std::string_view, 24> kNames = {
+      "echo", "set",  "if",   "goto", "rem",  "copy",  "move",   "del",
+      "erase", "mkdir", "md", "cd",   "chdir", "exit", "setlocal", "endlocal",
+      "pause", "for", "type", "ren", "rename", "pushd", "popd",  "shift"};
+  return std::find(kNames.begin(), kNames.end(), Lower(name)) != kNames.end();
 }
 
 void CheckCommandLine(std::string_view line, int no, BatFile& bat) {
-  const auto t = Tokens(line);
+  std::string_view rest = TrimLeft(line);
+  if (!rest.empty() && rest[0] == '@') rest = TrimLeft(rest.substr(1));
+  if (rest.empty() || rest[0] == ':' || rest[0] == '(' || rest[0] == ')' || rest[0] == '>' ||
+      rest[0] == '<')
+    return;
+  auto t = Tokens(rest);
   if (t.empty()) return;
   std::string first = Lower(t[0]);
-  if (!first.empty() && first[0] == '@') first.erase(0, 1);
+  if (first == "call" && t.size() > 1) first = Lower(t[1]);
   const std::string where = "line " + std::to_string(no) + ": ";
   if (first == "start") {
-    const std::string rest = Lower(line);
-    if (rest.find("/w") == std::string::npos)
-      bat.warnings.push_back(where + "\"start\" without /w: the host does not wait for the program");
+    if (Lower(rest).find("/w") == std::string::npos)
+      bat.findings.push_back({Status::kMisread, where + "\"start\" without /w: the host does not "
+                                                "wait for the program"});
     return;
   }
-  std::string prog = first;
-  prog.erase(std::remove(prog.begin(), prog.end(), '"'), prog.end());
-  if (prog.size() > 4 && prog.compare(prog.size() - 4, 4, ".exe") == 0 &&
-      prog.find_first_of("\\/:%") == std::string::npos) {
-    bat.warnings.push_back(where + "starts " + std::string(t[0]) +
-                           " by bare name: it is found only when the current folder is the batch "
-                           "file's own; start it as \"%~dp0" + prog + "\"");
+  // "echo." and "echo:" are echo too.
+  if (Builtin(first) || Builtin(first.substr(0, first.find_first_of(".:(")))) return;
+  // The program as written, quotes dropped; a name of its own, without a folder.
+  std::string prog;
+  const std::string_view word = first == Lower(t[0]) ? t[0] : t[1];
+  if (!word.empty() && word[0] == '"') {
+    const auto close = rest.find('"', rest.find('"') + 1);
+    prog = std::string(rest.substr(rest.find('"') + 1, close == std::string_view::npos ? std::string_view::npos : close - rest.find('"') - 1));
+  } else {
+    prog = std::string(word);
   }
+  bat.programs.push_back(prog);
+  if (prog.find_first_of("\\/:%") != std::string::npos) return;  // a path or a variable
+  if (SystemProgram(prog) || Interpreter(prog)) return;
+  bat.byName.push_back(where + "starts " + prog + " by name");
 }
 
 }  // namespace
 
+const std::vector<DirectiveFamily>& DirectiveTable() {
+  return kTable;
+}
+
+const std::vector<AnswerKeyword>& AnswerTable() {
+  static const std::vector<AnswerKeyword> kAnswer = {
+      {"hq (first line)", Verdict::kModelled,
+       "the answer still begins with \"hq\", or is empty: the host draws and erases nothing"},
+      {"attribute lines (lg ly lc lt cn cc z1…z5 pn …)", Verdict::kModelled,
+       "set how the entity lines after them are drawn; the answer starts from the host's "
+       "current attributes"},
+      {"lw", Verdict::kModelled, "applied only with #zw; without it ignored (status 4)"},
+      {"bz", Verdict::kModelled,
+       "coordinates in paper units; an answer with geometry must send it exactly when the "
+       "host passed paper units (#bz), else status 4"},
+      {"layer states (lgN SS, lyN SS)", Verdict::kReported,
+       "ignored: only the layer is taken, not its state [reported]"},
+      {"entity lines", Verdict::kModelled,
+       "drawn; with #0 or #hp their coordinates are taken from the reference point or the "
+       "paper's lower-left corner [reported]"},
+      {"hd", Verdict::kReported, "erases the entities the host passed before the answer is drawn"},
+      {"h#text", Verdict::kReported,
+       "shown to the user after the run, of several only the last; inside a polyline it ends "
+       "the polyline there"},
+      {"he text", Verdict::kReported,
+       "shown as an error; the host carries out nothing else of the answer and shows only the "
+       "first"},
+      {"hr", Verdict::kReported,
+       "the host runs the same transform again (jwhost: at most 8 rounds in all)"},
+      {"h/NAME.BAT", Verdict::kReported,
+       "the host goes on to the transform NAME.BAT, beside the batch file (jwhost: at most 8 "
+       "rounds in all)"},
+      {"a text without coordinates", Verdict::kNotModelled,
+       "with #0 it lands on the reference point [reported], but where its direction comes "
+       "from is not documented: drawn as sent"},
+  };
+  return kAnswer;
+}
+
+std::optional<Directive> ParseDirective(std::string_view line, int lineNo, std::string& why) {
+  std::size_t lead = 0;
+  while (lead < line.size() && (line[lead] == ' ' || line[lead] == '\t' || line[lead] == '@'))
+    ++lead;
+  const std::string head = Lower(line.substr(lead, 4));
+  const bool rem = StartsWith(head, "rem") && (head.size() == 3 || head[3] == ' ' || head[3] == '\t');
+  if (!rem) return std::nullopt;
+  const std::size_t hash = line.find('#');
+  if (hash == std::string_view::npos) return std::nullopt;
+  std::string_view rest = line.substr(hash + 1);
+  Directive d;
+  d.line = lineNo;
+  std::size_t i = 0;
+  if (!rest.empty() && rest[0] == ':') {
+    i = 1;
+    d.number = Digits(rest, i, 2);
+    d.row = &kTable[kRowSection];
+    d.key = "#:" + (d.number < 0 ? std::string() : std::to_string(d.number));
+  } else if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest[0]))) {
+    d.number = Digits(rest, i, 2);
+    std::string suffix;
+    if (i < rest.size() && (rest[i] == '#' || rest[i] == '-')) {
+      suffix = rest.substr(i, 1);
+      ++i;
+    } else {
+      const std::string two = Lower(rest.substr(i, 2));
+      if (two == "ln" || two == "ci" || two == "ch") {
+        suffix = two;
+        i += 2;
+      }
+    }
+    const std::size_t row = d.number == 0                 ? 15
+                            : suffix == "#"               ? 17
+                            : suffix == "-"               ? 18
+                            : !suffix.empty()             ? 19
+                                                          : 16;
+    d.row = &kTable[row];
+    d.key = "#" + std::to_string(d.number) + suffix;
+  } else {
+    const std::string low = Lower(rest.substr(0, 3));
+    for (const Key& k : kKeys) {
+      if (!StartsWith(low, k.key)) continue;
+      d.row = &kTable[k.row];
+      d.key = "#" + std::string(k.key);
+      i = k.key.size();
+      break;
+    }
+    if (d.row == nullptr && StartsWith(low, "c")) {
+      d.row = &kTable[kRowOption];
+      d.key = "#c";
+      i = 1;
+    }
+  }
+  d.text = std::string(rest.substr(std::min(i, rest.size())));
+  // A '#' further right is read only as a comment's text; said so when nothing but blanks
+  // stands before it, where the author meant a directive.
+  const bool meant = hash >= lead + 3 && TrimLeft(line.substr(lead + 3, hash - lead - 3)).empty();
+  if (hash >= 10 && !meant) return std::nullopt;
+  if (d.row == nullptr) {
+    if (hash >= 10) return std::nullopt;
+    const auto t = Tokens(rest);
+    why = "\"#" + (t.empty() ? std::string() : std::string(t[0])) + "\" is no directive the host knows";
+    return std::nullopt;
+  }
+  if (hash >= 10) {
+    why = "\"" + d.key + "\" starts at byte " + std::to_string(hash + 1) +
+          "; the host looks for '#' within the first 10 bytes";
+    return std::nullopt;
+  }
+  return d;
+}
+
 BatFile ReadBat(std::string_view bytes) {
   BatFile bat;
   if (StartsWith(bytes, kBom)) {
-    bat.warnings.push_back("line 1: begins with a UTF-8 byte-order mark; the host reads Shift-JIS");
+    bat.bom = bat.utf8 = true;
     bytes.remove_prefix(kBom.size());
   }
-  // Line ends: the host expects CR LF throughout.
+  // Line ends: the host's command interpreter expects CR LF throughout.
   int lfOnly = 0, firstLf = 0, no = 1;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] != '\n') continue;
@@ -316,72 +423,150 @@ BatFile ReadBat(std::string_view bytes) {
     ++no;
   }
   if (lfOnly > 0)
-    bat.warnings.push_back("line " + std::to_string(firstLf) + ": ends in LF alone (" +
-                           std::to_string(lfOnly) + " such lines); the host expects CR LF");
+    bat.findings.push_back({Status::kMisread, "line " + std::to_string(firstLf) + ": ends in LF alone (" +
+                                                  std::to_string(lfOnly) + " such lines); the host expects CR LF"});
+  const auto raw = Lines(bytes);
+  // The encoding: a byte-order mark, or UTF-8 text that is no Shift-JIS, makes it UTF-8
+  // [reported]; Shift-JIS otherwise.
+  if (!bat.utf8) {
+    bool utf8 = false, sjis = true;
+    for (const auto l : raw) {
+      utf8 = utf8 || LooksLikeUtf8(l);
+      sjis = sjis && ValidShiftJis(l);
+    }
+    bat.utf8 = utf8;
+  }
+  for (std::size_t k = 0; k < raw.size(); ++k)
+    if (bat.utf8 ? !(LooksLikeUtf8(raw[k]) || ValidShiftJis(raw[k]))
+                 : !ValidShiftJis(raw[k]))
+      bat.findings.push_back({Status::kMisread, "line " + std::to_string(k + 1) + ": neither "
+                              "Shift-JIS nor UTF-8: the host misreads its text"});
+  if (bat.utf8)
+    bat.notes.push_back(std::string("the batch file is UTF-8") + (bat.bom ? " (with a byte-order mark)" : "") +
+                        ": the host writes and reads JWC_TEMP.TXT in UTF-8 [reported]; jwhost "
+                        "writes it with a byte-order mark, which the library needs (whether the host "
+                        "writes one is not known)");
 
-  int selectionLine = -1;
-  const auto lines = Lines(bytes);
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const std::string_view line = lines[k];
+  // Where the directives read go: the main part, the open menu sections (labels in a row
+  // share what follows up to their #e), or nowhere after the last #e.
+  enum { kMain, kSections, kClosed } state = kMain;
+  std::vector<int> open;
+  for (std::size_t k = 0; k < raw.size(); ++k) {
+    const std::string text = ToUtf8(raw[k], bat.utf8);
     const int lineNo = static_cast<int>(k) + 1;
-    const std::string where = "line " + std::to_string(lineNo) + ": ";
-    if (!ValidShiftJis(line) || LooksLikeUtf8(line))
-      bat.warnings.push_back(where + "not Shift-JIS" + (LooksLikeUtf8(line) ? " (UTF-8?)" : ""));
-
-    std::size_t lead = 0;
-    while (lead < line.size() && (line[lead] == ' ' || line[lead] == '\t' || line[lead] == '@'))
-      ++lead;
-    const std::string head = Lower(line.substr(lead, 4));
-    const bool rem = StartsWith(head, "rem") && (head.size() == 3 || head[3] == ' ' || head[3] == '\t');
-    if (!rem) {
-      CheckCommandLine(line, lineNo, bat);
+    if (k == 0) bat.memo = text;
+    std::string why;
+    const auto d = ParseDirective(text, lineNo, why);
+    if (!d) {
+      if (!why.empty()) bat.findings.push_back({Status::kMisread, "line " + std::to_string(lineNo) + ": " + why});
+      const std::string_view t = TrimLeft(text);
+      if (!StartsWithNoCase(t, "rem") && !StartsWithNoCase(t, "@rem")) CheckCommandLine(text, lineNo, bat);
       continue;
     }
-    const std::size_t hash = line.find('#');
-    if (hash == std::string_view::npos) continue;
-    std::size_t stop = hash;
-    while (stop < line.size() && line[stop] != ' ' && line[stop] != '\t') ++stop;
-    const std::string d = Lower(line.substr(hash, stop - hash));
-    if (hash >= 10) {
-      bat.warnings.push_back(where + "\"" + d + "\" starts at byte " + std::to_string(hash + 1) +
-                             "; the host looks for '#' within the first 10 bytes");
+    if (d->key == "#jww") bat.jww = true;
+    if (d->key == "#hm") {
+      // "#hm[title] |item 1|item 2|…"
+      const std::string& s = d->text;
+      const auto bar = s.find('|');
+      bat.menuTitle = std::string(TrimLeft(s.substr(0, bar)));
+      while (!bat.menuTitle.empty() && bat.menuTitle.back() == ' ') bat.menuTitle.pop_back();
+      bat.menu.clear();
+      for (std::size_t at = bar; at != std::string::npos && at + 1 < s.size();) {
+        const auto next = s.find('|', at + 1);
+        std::string item = s.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
+        item = std::string(TrimLeft(item));
+        if (!item.empty() || next != std::string::npos) bat.menu.push_back(item);
+        at = next;
+      }
+      while (!bat.menu.empty() && bat.menu.back().empty()) bat.menu.pop_back();
+    }
+    if (d->row == &kTable[kRowSection]) {
+      if (d->number < 1) {
+        bat.findings.push_back({Status::kMisread, "line " + std::to_string(lineNo) + ": \"" + d->key +
+                                                      "\" has no item number"});
+        continue;
+      }
+      if (state != kSections) open.clear();
+      state = kSections;
+      open.push_back(d->number);
+      bat.sections[d->number];
       continue;
     }
-    if (bat.end) {
-      bat.warnings.push_back(where + "\"" + d + "\" after #e is not read");
+    if (d->key == "#e") {
+      // Listed with the directives it ends.
+      if (state == kMain) bat.main.push_back(*d);
+      for (const int n : open) bat.sections[n].push_back(*d);
+      state = kClosed;
+      open.clear();
       continue;
     }
-    const DirectiveFamily* row = FindDirective(d);
-    if (row == nullptr) {
-      bat.warnings.push_back(where + "\"" + d + "\" is no directive the host knows");
+    if (state == kClosed) {
+      bat.findings.push_back({Status::kMisread, "line " + std::to_string(lineNo) + ": \"" + d->key +
+                                                    "\" after #e, outside a #:n section, is not read"});
       continue;
     }
-    bat.directives.push_back(d);
-    const std::set<int> before = bat.points;
-    if (row->take != nullptr) row->take(d, bat);
-    for (const int n : bat.points)
-      if (!before.count(n)) bat.pointAskedBy.emplace(n, d + " (line " + std::to_string(lineNo) + ")");
-    if (row->modelled) {
-      bat.writes |= row->writes;
-      bat.reads |= row->reads;
+    if (state == kMain) {
+      bat.main.push_back(*d);
     } else {
-      bat.notModelled.push_back("not modelled: " + d + " (line " + std::to_string(lineNo) +
-                                "): " + std::string(row->effect));
+      for (const int n : open) bat.sections[n].push_back(*d);
     }
-    if (d.size() == 3 && d[1] == 'h' && d[2] >= '0' && d[2] <= '4') selectionLine = lineNo;
-    if (d == "#hc" && selectionLine != lineNo - 1)
-      bat.warnings.push_back(where + "#hc is not on the line right after the selection directive "
-                             "(#h0 … #h4); the host does not show its message");
   }
   if (!bat.jww)
-    bat.warnings.push_back("no #jww: the host writes the old DOS format (no fonts, blocks, "
-                           "dimensions or free-size texts)");
-  if (!bat.end) bat.warnings.push_back("no #e: the end of the directives is not marked");
+    bat.findings.push_back({Status::kMisread, "no #jww: the host does not list this batch file "
+                                              "in its file dialog [reported]"});
+  if (!bat.menu.empty())
+    for (std::size_t n = 1; n <= bat.menu.size(); ++n)
+      if (!bat.sections.count(static_cast<int>(n)))
+        bat.notes.push_back("menu item " + std::to_string(n) + " has no #:" + std::to_string(n) +
+                            " section: only the main directives apply to it");
   return bat;
 }
 
-const std::vector<DirectiveFamily>& DirectiveTable() {
-  return kTable;
+Plan PlanFor(const BatFile& bat, int menuItem) {
+  Plan p;
+  p.menuItem = menuItem;
+  p.findings = bat.findings;
+  p.notes = bat.notes;
+  std::vector<const Directive*> all;
+  for (const auto& d : bat.main) all.push_back(&d);
+  const auto s = bat.sections.find(menuItem);
+  if (s != bat.sections.end())
+    for (const auto& d : s->second) all.push_back(&d);
+  for (const Directive* d : all) {
+    p.directives.push_back(d);
+    p.writes |= d->row->writes;
+    p.reads |= d->row->reads;
+    if (d->row->apply != nullptr) d->row->apply(*d, p);
+    const bool selectionLine = d->row == &kTable[3];
+    p.selectionBlock = selectionLine || (p.selectionBlock && (d->key == "#hc" || d->key == "#ht" || d->key == "#g0"));
+  }
+  if (p.allGroups && (p.selection <= 0 || p.selection == 4))
+    p.notes.push_back("#g1 has no effect with " +
+                      std::string(p.selection < 0 ? "no #h… line" : p.selection == 0 ? "#h0" : "#h4") +
+                      " [reported]");
+  for (const auto& n : bat.byName)
+    if (!p.cd)
+      p.findings.push_back({Status::kMisread, n + " without #cd: the command interpreter runs in "
+                                                  "the host's folder, where it is not; start it as "
+                                                  "\"%~dp0...\" or add REM #cd"});
+  if (p.hp && !(p.writes & kSheetSize))
+    p.notes.push_back("#hp without #zs: the transform is not given the sheet size it needs to "
+                      "turn the coordinates back");
+  return p;
+}
+
+bool StartsT572(const BatFile& bat) {
+  for (const auto& prog : bat.programs) {
+    const std::string low = Lower(prog);
+    // "%~dp0t572.exe", "C:\\t572\\t572.exe", "t572.exe"
+    const std::string_view name = "t572.exe";
+    if (low.size() >= name.size() && low.compare(low.size() - name.size(), name.size(), name) == 0 &&
+        (low.size() == name.size() ||
+         std::string_view("\\/0:").find(low[low.size() - name.size() - 1]) != std::string_view::npos))
+      return true;
+  }
+  return false;
 }
 
 bool ParsePoint(std::string_view text, std::pair<double, double>& p) {
@@ -402,427 +587,61 @@ bool ParsePoint(std::string_view text, std::pair<double, double>& p) {
   return true;
 }
 
-bool ParsePointsFile(std::string_view text, Points& points, std::string& why) {
-  int n = 0, no = 0;
+bool ParsePointsFile(std::string_view text, std::vector<std::pair<double, double>>& points,
+                     std::string& why) {
+  int no = 0;
   for (const std::string_view line : Lines(text)) {
     ++no;
     const auto t = Tokens(line);
     if (t.empty() || t[0][0] == '#') continue;
     std::pair<double, double> p;
-    if (!ParsePoint(line, p) || n >= 99) {
-      why = "line " + std::to_string(no) + ": " + (n >= 99 ? "more than 99 points" : "not a point X,Y");
+    if (!ParsePoint(line, p) || points.size() >= 100) {
+      why = "line " + std::to_string(no) + ": " + (points.size() >= 100 ? "more than 100 points" : "not a point X,Y");
       return false;
     }
-    points[++n] = p;
+    points.push_back(p);
   }
   return true;
 }
 
-std::set<int> PointsIn(std::string_view full) {
-  std::set<int> out;
-  for (const std::string_view line : Lines(full)) {
-    const auto t = Tokens(line);
-    if (t.size() < 3 || !StartsWith(t[0], "hp")) continue;
-    const int n = PointNumber(t[0], 2);
-    if (n >= 1 && n <= 99) out.insert(n);
+Points NumberPoints(const Plan& plan, const std::vector<std::pair<double, double>>& given) {
+  const bool zero = std::any_of(plan.points.begin(), plan.points.end(),
+                                [](const PointAsk& a) { return a.number == 0; });
+  Points out;
+  int n = zero ? 0 : 1;
+  for (const auto& p : given) {
+    if (n > 99) break;
+    out[n++] = p;
   }
   return out;
 }
 
-std::vector<std::string> NotModelled(const BatFile& bat, const std::set<int>& pointsGiven) {
-  std::vector<std::string> out = bat.notModelled;
-  if (bat.selection < 0)
-    out.push_back("not modelled: #h… is missing: without a selection directive the "
-                  "documentation does not say what the host passes");
-  for (const int n : bat.points) {
-    if (pointsGiven.count(n)) continue;
-    const auto by = bat.pointAskedBy.find(n);
-    out.push_back("not modelled: " + (by == bat.pointAskedBy.end() ? "#" + std::to_string(n) : by->second) +
-                  ": indicated point " + std::to_string(n) +
-                  " is asked for and not given (--point X,Y or --points FILE)");
-  }
+Findings MissingPoints(const Plan& plan, const Points& given) {
+  Findings out;
+  for (const PointAsk& a : plan.points)
+    if (a.required && !given.count(a.number))
+      out.push_back({Status::kNotModelled, "not modelled: " + a.askedBy + ": indicated point " +
+                                               std::to_string(a.number) +
+                                               " is asked for and not given (--point X,Y or --points FILE)"});
   return out;
 }
 
-int BatStatus(const BatFile& bat, const std::vector<std::string>& notModelled) {
-  if (!bat.warnings.empty()) return 4;
-  return notModelled.empty() ? 0 : 5;
-}
-
-bool FirstWidth(std::string_view full, int& width) {
-  for (const std::string_view line : Lines(full)) {
-    const auto t = Tokens(line);
-    if (!t.empty() && StartsWith(t[0], "lw")) {
-      width = LeadingInt(t[0].substr(2));
-      return true;
-    }
-  }
-  return false;
-}
-
-namespace {
-
-std::string Number(double v) {
-  return Platform::Utf16ToUtf8(MyFunc::FloatToText(v));
-}
-
-bool IsAttrBits(std::string_view t0) {
-  return t0 == "z1" || t0 == "z2" || t0 == "z3" || t0 == "z4" || t0 == "z5";
-}
-
-// Lines that belong to the entity after them: its marks, the "msg" of a dimension, the
-// "pl" of a polyline, the "hhp" that ties a point to it.
-bool GoesWithNext(std::string_view t0) {
-  return IsAttrBits(t0) || t0 == "msg" || t0 == "pl" || StartsWith(t0, "hhp");
-}
-
-bool HasPaperUnits(const std::vector<std::string_view>& lines) {
-  for (const std::string_view line : lines) {
-    const auto t = Tokens(line);
-    if (!t.empty() && t[0] == "bz") return true;
-  }
-  return false;
-}
-
-// Whether an entity of this layer group is part of the selection the host passed.
-bool Selected(const BatFile& bat, int group, int currentGroup) {
-  if (!(bat.writes & kSelection)) return false;
-  return (bat.writes & kOtherGroups) || currentGroup < 0 || group == currentGroup;
-}
-
-// A line without the blanks and tabs before its first token.
-std::string_view Trimmed(std::string_view line) {
-  while (!line.empty() && (line[0] == ' ' || line[0] == '\t')) line.remove_prefix(1);
-  return line;
-}
-
-// The rest of a control line ("h#text", "he text") after its two bytes, blanks before it
-// dropped.
-std::string ControlText(std::string_view line) {
-  line = Trimmed(line);
-  std::string_view rest = line.substr(2);
-  while (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest.remove_prefix(1);
-  return std::string(rest);
-}
-
-// The answer's lines as the host carries them out, appended to out: control lines ("hq",
-// "hd", "h#", "he") done rather than drawn, an "h#" inside a polyline ending it, width
-// commands only with #zw (ignored: what the host drops of the answer).
-void ApplyAnswerLines(const std::vector<std::string_view>& lines, const BatFile& bat, bool keepBz,
-                      std::string& out, std::vector<std::string>& notes,
-                      std::vector<std::string>& ignored) {
-  bool inPolyline = false;
-  for (const std::string_view line : lines) {
-    const auto t = Tokens(line);
-    if (t.empty()) continue;
-    const std::string_view t0 = t[0];
-    if (t0 == "hq" || t0 == "hd" || StartsWith(t0, "he") || (t0 == "bz" && !keepBz)) continue;
-    if (StartsWith(t0, "h#")) {
-      if (inPolyline) {
-        out += "#\r\n";
-        inPolyline = false;
-        notes.push_back("an \"h#\" line inside a polyline ends the polyline there [reported]");
-      }
+std::vector<std::string> Parameters(const Plan& plan, const std::vector<std::string>& typed,
+                                    std::vector<std::string>& notes) {
+  std::vector<std::string> out;
+  if (plan.menuItem > 0) out.push_back(std::to_string(plan.menuItem));
+  for (std::size_t k = 0; k < typed.size(); ++k) {
+    if (k >= plan.options.size()) {
+      notes.push_back("option " + std::to_string(k + 1) + " (\"" + typed[k] +
+                      "\") is given but not asked for (#c): ignored");
       continue;
     }
-    if (StartsWith(t0, "lw") && !(bat.reads & kWidths)) {
-      ignored.push_back("the host ignores \"" + std::string(line) + "\": the batch file has no #zw");
+    if (typed[k].empty()) {
+      notes.push_back("option " + std::to_string(k + 1) + " is blank: no parameter is sent (inferred)");
       continue;
     }
-    if (t0 == "pl") {
-      inPolyline = true;
-    } else if (t0 == "#" || t0 == "msg" || StartsWith(t0, "lg") || StartsWith(t0, "ly") ||
-               StartsWith(t0, "lc") || StartsWith(t0, "lt") || StartsWith(t0, "lw") ||
-               StartsWith(t0, "cn") || StartsWith(t0, "cc") || StartsWith(t0, "pn") ||
-               (IsEntityKeyword(t0, t.size()) && t.size() != 4)) {
-      inPolyline = false;
-    }
-    out += line;
-    out += "\r\n";
+    out.push_back(plan.options[k].prefix + typed[k]);
   }
-}
-
-}  // namespace
-
-std::string ExchangeTextToUtf8(std::string_view text, bool utf8) {
-  if (utf8) return std::string(text);
-  return Platform::Utf16ToUtf8(Platform::AnsiToUtf16(text));
-}
-
-std::string HostExchange(std::string_view full, const BatFile& bat, const Points& points,
-                         std::vector<std::string>& notes, std::string& error) {
-  std::string out;
-  if (StartsWith(full, kBom)) {
-    out += kBom;
-    full.remove_prefix(kBom.size());
-  }
-  const auto lines = Lines(full);
-  const bool paper = HasPaperUnits(lines);
-  const bool wantPaper = (bat.writes & kPaperUnits) != 0;
-  if (paper && !wantPaper) {
-    error = "the exchange file is in paper units (\"bz\") but the batch file has no #bz: the "
-            "host would write drawing units; give the file in drawing units";
-    return "";
-  }
-  if (!paper && wantPaper) {
-    error = "the batch file asks for paper units (#bz); give the exchange file in paper units, "
-            "with its \"bz\" line";
-    return "";
-  }
-  const bool givePoints = (bat.writes & kPoints) != 0;
-
-  out += "hq\r\n";
-  int group = 0, currentGroup = -1, leftOut = 0, unselected = 0;
-  std::set<int> pointsGiven;
-  bool pointsPlaced = false;
-  // The caller's points go where the host puts its points: before the entities.
-  auto placePoints = [&] {
-    if (pointsPlaced) return;
-    pointsPlaced = true;
-    for (const auto& [n, p] : points) {
-      if (!givePoints || !bat.points.count(n)) continue;
-      out += "hp" + std::to_string(n) + " " + Number(p.first) + " " + Number(p.second) + "\r\n";
-      pointsGiven.insert(n);
-    }
-  };
-  // The lines that belong to the next entity go or stay with it.
-  std::string withNext;
-  std::vector<std::string> dropped;
-  auto drop = [&](std::string_view why) {
-    if (std::find(dropped.begin(), dropped.end(), why) == dropped.end())
-      dropped.emplace_back(why);
-  };
-  for (const std::string_view line : lines) {
-    const auto t = Tokens(line);
-    if (t.empty()) continue;
-    const std::string_view t0 = t[0];
-    std::string keep(line);
-    bool entity = false;
-    if (t0 == "hq") continue;
-    if (t0.find("file=") != std::string_view::npos) {
-      if (!(bat.writes & kFileName)) { drop("\"file=\" (no #hf)"); continue; }
-    } else if (t0 == "bz") {
-      // Decided above.
-    } else if (t0 == "hzs") {
-      if (!(bat.writes & kSheetSize)) { drop("\"hzs\" (no #zs)"); continue; }
-    } else if (StartsWith(t0, "lgn") || StartsWith(t0, "lyn")) {
-      if (!(bat.writes & kLayerNames)) { drop("layer names \"lgn\", \"lyn\" (no #gn)"); continue; }
-    } else if (StartsWith(t0, "lg") || StartsWith(t0, "ly")) {
-      if (StartsWith(t0, "lg")) {
-        group = HexDigit(t0, 2);
-        if (currentGroup < 0) currentGroup = group;
-      }
-      if (t.size() >= 2 && !(bat.writes & kLayerNames)) {
-        drop("layer states after \"lg\", \"ly\" (no #gn)");
-        keep = std::string(t0);
-      }
-    } else if (StartsWith(t0, "lw")) {
-      if (!(bat.writes & kWidths)) { drop("widths \"lw\" (no #zw)"); continue; }
-    } else if (IsAttrBits(t0)) {
-      if (!(bat.writes & kAttrBits)) { drop("attributes \"z1\" … \"z5\" (no #zz)"); continue; }
-    } else if (StartsWith(t0, "cc")) {
-      if (!(bat.writes & kTextBase)) { drop("text base points \"cc\" (no #zc)"); continue; }
-    } else if (StartsWith(t0, "hhp")) {
-      if (!givePoints || !bat.points.count(PointNumber(t0, 3))) { drop("\"hhp\" of points not asked for"); continue; }
-    } else if (StartsWith(t0, "hp") && t.size() >= 3) {
-      const int n = PointNumber(t0, 2);
-      if (!givePoints || !bat.points.count(n)) { drop("indicated points \"hp\" not asked for (#1 … #99)"); continue; }
-      if (points.count(n)) continue;  // the caller's point stands in its place
-      pointsGiven.insert(n);
-    } else if (IsEntityKeyword(t0, t.size())) {
-      entity = true;
-      if (!(bat.writes & kSelection)) {
-        ++unselected;
-        withNext.clear();
-        continue;
-      }
-      if (!Selected(bat, group, currentGroup)) {
-        ++leftOut;
-        withNext.clear();
-        continue;
-      }
-    }
-    keep += "\r\n";
-    if (GoesWithNext(t0)) {
-      withNext += keep;
-      continue;
-    }
-    if (entity) placePoints();
-    out += withNext;
-    withNext.clear();
-    out += keep;
-  }
-  placePoints();
-  out += withNext;
-  for (const auto& d : dropped) notes.push_back("left out " + d);
-  if (leftOut > 0)
-    notes.push_back("left out " + std::to_string(leftOut) +
-                    " entity line(s) outside the current layer group (#g0: only that group "
-                    "can be selected)");
-  if (unselected > 0)
-    notes.push_back("left out " + std::to_string(unselected) +
-                    " entity line(s): the batch file selects nothing the stand-in plays (#h1)");
-  for (const auto& [n, p] : points)
-    if (!givePoints || !bat.points.count(n))
-      notes.push_back("point " + std::to_string(n) +
-                      " is given but the batch file does not ask for it: not written");
-  for (const int n : bat.points)
-    if (!pointsGiven.count(n))
-      notes.push_back("the batch file asks for point " + std::to_string(n) +
-                      "; it is not given (no --point, and no \"hp" + std::to_string(n) +
-                      "\" line in the exchange file)");
-  return out;
-}
-
-AnswerControl ReadAnswerControl(std::string_view answer) {
-  AnswerControl c;
-  if (StartsWith(answer, kBom)) answer.remove_prefix(kBom.size());
-  const auto lines = Lines(answer);
-  bool first = true;
-  c.untouched = true;
-  for (const std::string_view line : lines) {
-    const auto t = Tokens(line);
-    if (t.empty()) continue;
-    if (first) {
-      first = false;
-      if (t.size() == 1 && t[0] == "hq") return c;
-      c.untouched = false;
-    }
-    if (t[0] == "hd") {
-      c.erase = true;
-    } else if (t[0] == "bz") {
-      c.paperUnits = true;
-    } else if (StartsWith(t[0], "he")) {
-      if (!c.hasError) c.error = ControlText(line);
-      c.hasError = true;
-    } else if (StartsWith(t[0], "h#")) {
-      c.message = ControlText(line);
-      c.hasMessage = true;
-    }
-  }
-  return c;
-}
-
-std::string HostAnswer(std::string_view answer, const BatFile& bat, int hostWidth,
-                       bool hasHostWidth, std::vector<std::string>& notes) {
-  std::string bom;
-  if (StartsWith(answer, kBom)) {
-    bom = kBom;
-    answer.remove_prefix(kBom.size());
-  }
-  const AnswerControl control = ReadAnswerControl(answer);
-  if (control.untouched) {
-    notes.push_back("the file still begins with \"hq\" (or is empty): the host draws nothing");
-    return "";
-  }
-  if (control.hasError) {
-    notes.push_back("the answer holds \"he\": the host shows the error and draws nothing [reported]");
-    return "";
-  }
-  std::string out = bom;
-  if (hasHostWidth) out += "lw" + std::to_string(hostWidth) + "\r\n";
-  std::vector<std::string> info;
-  ApplyAnswerLines(Lines(answer), bat, true, out, info, notes);
-  return out;
-}
-
-std::string DrawingAfter(std::string_view full, std::string_view answer, const BatFile& bat,
-                         std::vector<std::string>& notes, std::vector<std::string>& shown,
-                         std::vector<std::string>& problems) {
-  const AnswerControl control = ReadAnswerControl(answer);
-  const bool fullUtf8 = StartsWith(full, kBom), answerUtf8 = StartsWith(answer, kBom);
-  if (control.untouched) {
-    notes.push_back("the answer still begins with \"hq\" (or is empty): the host draws nothing "
-                    "and erases nothing");
-    return std::string(full);
-  }
-  if (control.hasError) {
-    shown.push_back("error: " + ExchangeTextToUtf8(control.error, answerUtf8) +
-                    "  [reported: with an \"he\" line the host shows the first \"he\" text "
-                    "and carries out nothing else of the answer]");
-    return std::string(full);
-  }
-  if (answerUtf8) answer.remove_prefix(kBom.size());
-  std::string out;
-  if (fullUtf8) {
-    out += kBom;
-    full.remove_prefix(kBom.size());
-  }
-  if (fullUtf8 != answerUtf8)
-    problems.push_back(std::string("the answer is in ") + (answerUtf8 ? "UTF-8" : "Shift-JIS") +
-                       " but the host wrote " + (fullUtf8 ? "UTF-8" : "Shift-JIS") +
-                       ": its texts would be misread");
-  const auto lines = Lines(full);
-  const bool paper = HasPaperUnits(lines);
-  if (paper != control.paperUnits)
-    problems.push_back(paper ? "the drawing is in paper units but the answer sends no \"bz\": "
-                               "the host would take its coordinates as drawing units"
-                             : "the answer sends \"bz\" but the drawing was passed in drawing "
-                               "units: the host would take its coordinates as paper units");
-
-  // The full file, less the selection when the answer erases it; and the host's current
-  // attributes (the first line of each kind) for the answer to start from.
-  // (kind, line), in the order the kinds first appear.
-  std::vector<std::pair<std::string, std::string>> current;
-  auto firstOf = [&](std::string_view kind, std::string_view line, bool wholeLine) {
-    for (const auto& c : current)
-      if (c.first == kind) return;
-    current.emplace_back(std::string(kind), std::string(wholeLine ? line : Tokens(line)[0]));
-  };
-  int group = 0, currentGroup = -1, erased = 0;
-  std::string withNext;
-  for (const std::string_view line : lines) {
-    const auto t = Tokens(line);
-    if (t.empty()) continue;
-    const std::string_view t0 = t[0];
-    if (t0 == "hq") continue;
-    if (StartsWith(t0, "lgn") || StartsWith(t0, "lyn")) {
-    } else if (StartsWith(t0, "lg")) {
-      group = HexDigit(t0, 2);
-      if (currentGroup < 0) currentGroup = group;
-      firstOf("lg", line, false);
-    } else if (StartsWith(t0, "ly")) {
-      firstOf("ly", line, false);
-    } else if (StartsWith(t0, "lc") || StartsWith(t0, "lt") || StartsWith(t0, "lw") ||
-               StartsWith(t0, "pn") || StartsWith(t0, "cc")) {
-      firstOf(t0.substr(0, 2), line, true);
-    } else if (StartsWith(t0, "cn\"$") || StartsWith(t0, "cn$")) {
-      firstOf("font", line, true);
-    } else if (StartsWith(t0, "cn")) {
-      firstOf("cn", line, true);
-    }
-    std::string keep(line);
-    keep += "\r\n";
-    if (GoesWithNext(t0)) {
-      withNext += keep;
-      continue;
-    }
-    if (IsEntityKeyword(t0, t.size()) && control.erase && Selected(bat, group, currentGroup)) {
-      ++erased;
-      withNext.clear();
-      continue;
-    }
-    out += withNext;
-    withNext.clear();
-    out += keep;
-  }
-  out += withNext;
-  if (control.erase)
-    notes.push_back("erases the selection it passed (" + std::to_string(erased) +
-                    " entity line(s), \"hd\") before drawing the answer [reported]");
-
-  // The answer from the host's current attributes on, outside any polyline or dimension.
-  out += "#\r\n";
-  // The layer group before its layer, the font before the character kind.
-  static constexpr std::string_view kOrder[] = {"lg", "ly", "lc", "lt", "lw", "font", "cn", "cc", "pn"};
-  for (const std::string_view kind : kOrder)
-    for (const auto& c : current)
-      if (c.first == kind) out += c.second + "\r\n";
-  ApplyAnswerLines(Lines(answer), bat, false, out, notes, problems);
-  if (control.hasMessage)
-    shown.push_back("message: " + ExchangeTextToUtf8(control.message, answerUtf8) +
-                    "  [reported: the host shows an \"h#\" text after the run, of several only "
-                    "the last]");
   return out;
 }
 

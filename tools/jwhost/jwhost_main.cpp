@@ -1,91 +1,87 @@
-// jwhost: a stand-in for the host CAD, for trying a transform without it.
-//
-//   jwhost render <exchange-file> [answer-file] -o <out.svg> [--bat FILE] [--title TEXT]
-//                 [--width PX]
-//   jwhost run <folder> [--bat FILE] [--input FILE] [--col N] [--ltp N] [--wid N]
-//              [--one | --two] [--dst X] [--cancel]
-//   jwhost check <batch-file> [--point X,Y]… [--points FILE]
-//   jwhost directives
-//   jwhost host-write --bat FILE <full-exchange-file> -o <JWC_TEMP.TXT> [--point X,Y]…
-//   jwhost host-read --bat FILE <full-exchange-file> <answer-file> -o <drawing-after>
+// jwhost: a stand-in for the host CAD, for trying a transform without it. The command
+// line: each command takes its arguments here and hands them to the host's halves
+// (jwhost_exchange), the batch-file reader (jwhost_bat), the whole loop (jwhost_play), the
+// drawing (jwhost_svg) and t572's headless dialog (jwhost_run).
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <random>
-#include <set>
-
 #include "gaibu/JwwGaibu.h"
 #include "tools/jwhost/jwhost_bat.h"
+#include "tools/jwhost/jwhost_drawing.h"
+#include "tools/jwhost/jwhost_exchange.h"
+#include "tools/jwhost/jwhost_files.h"
+#include "tools/jwhost/jwhost_play.h"
 #include "tools/jwhost/jwhost_run.h"
+#include "tools/jwhost/jwhost_status.h"
 #include "tools/jwhost/jwhost_svg.h"
+#include "tools/jwhost/jwhost_text.h"
 #include "util/platform.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kUsage = 2, kFailed = 1, kRefused = 3, kBatFault = 4;
+using jwhost::Code;
+using jwhost::Status;
 
 const char kHelp[] =
     "usage:\n"
+    "  jwhost play --bat FILE <full-exchange-file> -o <drawing-after> [--range X1,Y1,X2,Y2]\n"
+    "              [--point X,Y]... [--points FILE] [--menu N] [--option TEXT]...\n"
+    "              [--exec PROGRAM] [--svg FILE]\n"
+    "      The whole host loop for any transform: writes JWC_TEMP.TXT as the host would (in\n"
+    "      the batch file's folder with #cd, else in the current folder), runs the transform,\n"
+    "      reads the answer as the host would and writes the drawing after it; follows an\n"
+    "      answer's \"hr\" or \"h/NAME\" (at most 8 rounds). What the user is shown goes to\n"
+    "      stdout. The batch file runs through cmd /c on Windows and through Wine's cmd\n"
+    "      elsewhere; --exec PROGRAM runs PROGRAM (a native build of the transform) in the\n"
+    "      folder in its place, with the same parameters. --svg draws what was passed and\n"
+    "      what the host draws.\n"
+    "  jwhost host-write --bat FILE <full-exchange-file> -o <JWC_TEMP.TXT> [user's part]\n"
+    "      The host's half before the run: what it writes into JWC_TEMP.TXT for this batch\n"
+    "      file, so that the batch file itself can be run next.\n"
+    "  jwhost host-read --bat FILE <full-exchange-file> <answer-file> -o <drawing-after>\n"
+    "                   [user's part]\n"
+    "      The host's half after the run: the drawing after it, as a full exchange file.\n"
+    "  jwhost check <batch-file> [user's part]\n"
+    "      The directives the host reads (per menu item), what jwhost does for each, what\n"
+    "      the host would misread and what jwhost does not model.\n"
+    "  jwhost directives\n"
+    "      The directive table and the answer's lines: every one, modelled, [reported] or\n"
+    "      not modelled.\n"
     "  jwhost render <exchange-file> [answer-file] -o <out.svg> [--bat FILE] [--title TEXT]\n"
     "                [--width PX]\n"
-    "      Draws what the host passed (thin, in the host's colours, with the selection\n"
-    "      order and the indicated points) and, given the transform's answer, what the\n"
-    "      host would draw from it (thick, on an orange halo). \"-o -\" writes to stdout.\n"
+    "      Draws what the host passed and, given the answer, what the host would draw from\n"
+    "      it. With --bat the exchange file is the full one. \"-o -\" writes to stdout.\n"
     "  jwhost run <folder> [--bat FILE] [--input FILE] [--col N] [--ltp N] [--wid N]\n"
-    "             [--one | --two] [--dst X] [--cancel]\n"
-    "      Runs the t572 dialog headless on <folder>/JWC_TEMP.TXT (copied there first from\n"
-    "      --input), enters the given values (others as the dialog shows them, from\n"
-    "      <folder>/t572.dat) and presses OK (or Cancel). The answer replaces JWC_TEMP.TXT.\n"
-    "      --col: line-colour list index 0..265 (0 = the host's current colour)\n"
-    "      --ltp: line-type list index 0..50 (0 = the host's current line type)\n"
-    "      --wid: width in 1/100 mm; --dst: spacing of two lines in paper mm\n"
-    "  --bat FILE (render, run): plays the host's side of the batch file. The exchange file\n"
-    "      given is taken as the full file (every section present); the host writes only\n"
-    "      what the batch file's directives ask for (\"hq\" first) and applies only what\n"
-    "      they allow of the answer (a width command only with #zw). run also checks that\n"
-    "      the width given with --wid reaches the drawing.\n"
-    "  --point X,Y (repeatable; the first is point 1), --points FILE (one X,Y a line):\n"
-    "      the indicated points the user gives (#1 … #99, #n#), written as \"hpN X Y\".\n"
-    "  jwhost check <batch-file> [--point X,Y]… [--points FILE]\n"
-    "      Lists the directives the host reads, what jwhost does for each, what the host\n"
-    "      would misread and what jwhost does not model.\n"
-    "  jwhost directives\n"
-    "      The directive table: every directive family, modelled or not, and why.\n"
-    "  jwhost host-write --bat FILE <full-exchange-file> -o <JWC_TEMP.TXT> [points]\n"
-    "      The host's half before the run: writes what the host would put into\n"
-    "      JWC_TEMP.TXT for this batch file, so the batch file itself can then be run.\n"
-    "  jwhost host-read --bat FILE <full-exchange-file> <answer-file> -o <drawing-after>\n"
-    "      The host's half after the run: writes the drawing after it as a full exchange\n"
-    "      file (the full file, less the selection when the answer sends \"hd\", then the\n"
-    "      answer as the host applies it). What the user is shown (\"h#\", \"he\") goes to\n"
-    "      stdout, marked [reported] where the rule is only reported by users.\n"
+    "             [--one | --two] [--dst X] [--cancel] [--point X,Y]... [--points FILE]\n"
+    "      t572's own dialog, headless (no other transform: use play): runs it on\n"
+    "      <folder>/JWC_TEMP.TXT (copied from --input), enters the values given, presses OK\n"
+    "      or Cancel. --col 0..265, --ltp 0..50 (list indexes, 0 the host's current),\n"
+    "      --wid in 1/100 mm, --dst in paper mm. With --bat (a batch file starting\n"
+    "      t572.exe) the host's side is played too, and the width typed must reach the\n"
+    "      drawing.\n"
+    "  user's part: --range X1,Y1,X2,Y2 (the corners clicked; without it the whole file is\n"
+    "      the range), --point X,Y (repeatable, in the order asked: from point 0 when the\n"
+    "      batch file asks for #0, else from 1) or --points FILE (one X,Y a line),\n"
+    "      --menu N (menu item N: its #:N section, and %1), --option TEXT (repeatable: the\n"
+    "      values typed for #c, in the order asked).\n"
     "exit status: 0 done, 1 a file could not be read or written, 2 bad arguments,\n"
-    "             3 the dialog refused the input (message on stderr),\n"
+    "             3 t572's dialog refused the input (message on stderr),\n"
     "             4 the batch file would be misread, or the host loses part of the answer,\n"
     "             5 the batch file asks for something jwhost does not model (\"not modelled:\"\n"
-    "               on stderr; nothing is written)\n";
+    "               on stderr; nothing is written or run)\n";
 
 int Usage(const std::string& why) {
   std::cerr << "jwhost: " << why << "\n" << kHelp;
-  return kUsage;
-}
-
-std::u16string U16(const std::string& s) {
-  return Platform::Utf8ToUtf16(s);
-}
-std::string U8(const std::u16string& s) {
-  return Platform::Utf16ToUtf8(s);
+  return Code(Status::kUsage);
 }
 
 std::optional<int> ParseInt(std::string_view s) {
@@ -103,367 +99,441 @@ std::optional<double> ParseNumber(const std::string& s) {
   return v;
 }
 
-bool ReadFileBytes(const std::string& path, std::string& out) {
-  std::ifstream f(jwhost::PathOf(path), std::ios::binary);
-  if (!f || !fs::is_regular_file(jwhost::PathOf(path))) {
-    std::cerr << "jwhost: cannot read " << path << "\n";
-    return false;
-  }
-  std::ostringstream s;
-  s << f.rdbuf();
-  out = s.str();
-  return true;
+bool ReadFile(const std::string& path, std::string& out) {
+  if (jwhost::ReadBytes(jwhost::PathOf(path), out)) return true;
+  std::cerr << "jwhost: cannot read " << path << "\n";
+  return false;
 }
 
-bool ReadBatFile(const std::string& path, jwhost::BatFile& bat) {
-  std::string bytes;
-  if (!ReadFileBytes(path, bytes)) return false;
-  bat = jwhost::ReadBat(bytes);
-  for (const auto& w : bat.warnings) std::cerr << "jwhost: " << path << ": " << w << "\n";
-  return true;
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  if (jwhost::WriteBytes(jwhost::PathOf(path), bytes)) return true;
+  std::cerr << "jwhost: cannot write " << path << "\n";
+  return false;
 }
 
-// An exchange file given as text (what the host writes, or what it applies) read into g.
-bool ReadExchangeText(const std::string& text, const std::string& name, JwwGaibu::TJGdata& g) {
-  const fs::path tmp =
-      fs::temp_directory_path() / ("jwhost-" + std::to_string(std::random_device{}()) + "-" + name);
-  std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-  f << text;
-  f.close();
-  const bool ok = f && g.OpenTempFile(tmp.u16string());
-  std::error_code ec;
-  fs::remove(tmp, ec);
-  if (!ok) std::cerr << "jwhost: cannot read back " << name << "\n";
-  return ok;
-}
-
-// The arguments several commands share: -o FILE, --bat FILE, the points and the files.
-struct FileArgs {
+// The arguments the commands share.
+struct Args {
   std::vector<std::string> files;
   std::string out;
-  std::optional<std::string> bat;
-  jwhost::Points points;
+  std::optional<std::string> bat, exec, svg;
+  std::vector<std::pair<double, double>> points;
   bool pointsFile = false;
+  std::optional<jwhost::Range> range;
+  int menu = 0;
+  std::vector<std::string> options;
+  bool user = false;  // any of the user's part given
 };
 enum class Took { Yes, No, Error };
+
 // Takes args[i] (and its value) when it is one of them; No for any other option.
-Took TakeFileArg(const std::vector<std::string>& args, std::size_t& i, FileArgs& fa,
-                 std::string& why) {
-  const std::string& a = args[i];
+Took TakeArg(const std::vector<std::string>& args, std::size_t& i, Args& a, std::string& why) {
+  const std::string& s = args[i];
   const bool hasValue = i + 1 < args.size();
-  if (a == "-o" || a == "--output" || a == "--bat") {
+  auto value = [&](const char* what) -> const std::string* {
     if (!hasValue) {
-      why = a == "--bat" ? "--bat needs a batch file" : a + " needs a file name";
-      return Took::Error;
+      why = s + " needs " + what;
+      return nullptr;
     }
-    (a == "--bat" ? fa.bat.emplace() : fa.out) = args[++i];
-    return Took::Yes;
-  }
-  if (a == "--point") {
+    return &args[++i];
+  };
+  if (s == "-o" || s == "--output") {
+    const auto v = value("a file name");
+    if (!v) return Took::Error;
+    a.out = *v;
+  } else if (s == "--bat" || s == "--exec" || s == "--svg") {
+    const auto v = value(s == "--bat" ? "a batch file" : s == "--exec" ? "a program" : "a file name");
+    if (!v) return Took::Error;
+    (s == "--bat" ? a.bat : s == "--exec" ? a.exec : a.svg) = *v;
+  } else if (s == "--point") {
     std::pair<double, double> p;
-    if (!hasValue || !jwhost::ParsePoint(args[i + 1], p)) {
+    const auto v = value("X,Y");
+    if (!v) return Took::Error;
+    if (!jwhost::ParsePoint(*v, p)) {
       why = "--point needs X,Y";
       return Took::Error;
     }
-    ++i;
-    if (fa.pointsFile || fa.points.size() >= 99) {
-      why = fa.pointsFile ? "--point and --points do not go together" : "at most 99 points";
+    if (a.pointsFile || a.points.size() >= 100) {
+      why = a.pointsFile ? "--point and --points do not go together" : "at most 100 points";
       return Took::Error;
     }
-    fa.points[static_cast<int>(fa.points.size()) + 1] = p;
-    return Took::Yes;
-  }
-  if (a == "--points") {
-    if (!hasValue) {
-      why = "--points needs a file";
-      return Took::Error;
-    }
-    if (!fa.points.empty()) {
+    a.points.push_back(p);
+    a.user = true;
+  } else if (s == "--points") {
+    const auto v = value("a file");
+    if (!v) return Took::Error;
+    if (!a.points.empty()) {
       why = "--point and --points do not go together";
       return Took::Error;
     }
     std::string text;
-    if (!ReadFileBytes(args[++i], text)) {
-      why = "cannot read the points file " + args[i];
+    if (!ReadFile(*v, text)) {
+      why = "cannot read the points file " + *v;
       return Took::Error;
     }
-    if (!jwhost::ParsePointsFile(text, fa.points, why)) {
-      why = args[i] + ": " + why;
+    if (!jwhost::ParsePointsFile(text, a.points, why)) {
+      why = *v + ": " + why;
       return Took::Error;
     }
-    fa.pointsFile = true;
-    return Took::Yes;
+    a.pointsFile = a.user = true;
+  } else if (s == "--range") {
+    const auto v = value("X1,Y1,X2,Y2");
+    jwhost::Range r;
+    if (!v || !jwhost::ParseRange(*v, r)) {
+      why = "--range needs X1,Y1,X2,Y2";
+      return Took::Error;
+    }
+    a.range = r;
+    a.user = true;
+  } else if (s == "--menu") {
+    const auto v = value("an item number");
+    const auto n = v ? ParseInt(*v) : std::nullopt;
+    if (!n || *n < 1) {
+      why = "--menu needs an item number, 1 or more";
+      return Took::Error;
+    }
+    a.menu = *n;
+    a.user = true;
+  } else if (s == "--option") {
+    const auto v = value("a text (\"\" for a blank answer)");
+    if (!v) return Took::Error;
+    a.options.push_back(*v);
+    a.user = true;
+  } else if (s.size() > 1 && s[0] == '-') {
+    return Took::No;
+  } else {
+    a.files.push_back(s);
   }
-  if (a.size() > 1 && a[0] == '-') return Took::No;
-  fa.files.push_back(a);
   return Took::Yes;
 }
 
-// The points given, with those the full file already holds.
-std::set<int> PointsGiven(const jwhost::Points& points, const std::string& full) {
-  std::set<int> given = jwhost::PointsIn(full);
-  for (const auto& [n, p] : points) given.insert(n);
-  return given;
+// Parses every argument; false (after the usage message) on any it does not take.
+bool ParseArgs(const std::vector<std::string>& args, Args& a, int& status) {
+  std::string why;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const Took took = TakeArg(args, i, a, why);
+    if (took == Took::Yes) continue;
+    status = Usage(took == Took::Error ? why : "unknown option " + args[i]);
+    return false;
+  }
+  return true;
 }
 
-// Reports what jwhost does not model of the batch file; true when there is nothing.
-bool AllModelled(const std::vector<std::string>& notModelled) {
-  for (const auto& n : notModelled) std::cerr << "jwhost: " << n << "\n";
-  return notModelled.empty();
+void PrintFindings(const jwhost::Findings& f, const std::string& prefix = "jwhost: ") {
+  for (const auto& x : f) std::cerr << prefix << x.text << "\n";
+}
+
+// The batch file read, with the plan for the menu item given (0: the file has no menu);
+// false with status set when it cannot be.
+struct Loaded {
+  jwhost::BatFile bat;
+  jwhost::Plan plan;
+  jwhost::UserPart user;
+};
+bool LoadBat(const std::string& path, const Args& a, Loaded& l, int& status) {
+  std::string bytes;
+  if (!ReadFile(path, bytes)) {
+    status = Code(Status::kFileError);
+    return false;
+  }
+  l.bat = jwhost::ReadBat(bytes);
+  int menu = a.menu;
+  if (!l.bat.menu.empty() && (menu < 1 || menu > static_cast<int>(l.bat.menu.size()))) {
+    status = Usage(path + " shows a menu of " + std::to_string(l.bat.menu.size()) +
+                   " items: give --menu N");
+    return false;
+  }
+  if (l.bat.menu.empty() && menu != 0) {
+    std::cerr << "jwhost: note: --menu " << menu << " is given but the batch file shows no menu: ignored\n";
+    menu = 0;
+  }
+  l.plan = jwhost::PlanFor(l.bat, menu);
+  l.user = {a.range, jwhost::NumberPoints(l.plan, a.points)};
+  return true;
+}
+
+// The host's side before the run: the batch file's findings (misread: 4, not modelled: 5,
+// nothing written), and the file the host writes from the drawing.
+bool HostWrites(const Args& a, Loaded& l, jwhost::Drawing& drawing, jwhost::Written& w,
+                int& status, bool quiet) {
+  if (!LoadBat(*a.bat, a, l, status)) return false;
+  std::string bytes, why;
+  if (!jwhost::LoadDrawing(a.files[0], bytes, why)) {
+    std::cerr << "jwhost: " << why << "\n";
+    status = Code(Status::kFileError);
+    return false;
+  }
+  drawing = jwhost::ReadDrawing(bytes);
+  jwhost::Points given = l.user.points;
+  for (const auto& it : drawing.items)
+    if (it.kind == jwhost::Item::kPoint) given[it.point] = {0, 0};
+  jwhost::Findings findings = l.plan.findings;
+  for (auto& f : jwhost::MissingPoints(l.plan, given)) findings.push_back(f);
+  PrintFindings(findings);
+  status = Code(jwhost::WorstOf(findings));
+  if (status != 0) return false;
+  w = jwhost::HostWrite(drawing, l.plan, l.bat.utf8, l.user);
+  PrintFindings(w.findings);
+  if (!w.findings.empty()) {
+    status = Code(jwhost::WorstOf(w.findings));
+    return false;
+  }
+  if (!quiet) {
+    for (const auto& n : l.plan.notes) std::cerr << "jwhost: note: " << n << "\n";
+    for (const auto& n : w.notes) std::cerr << "jwhost: host: " << n << "\n";
+  }
+  return true;
+}
+
+int HostHalf(const std::vector<std::string>& args, bool before) {
+  Args a;
+  int status = 0;
+  if (!ParseArgs(args, a, status)) return status;
+  const std::string cmd = before ? "host-write" : "host-read";
+  if (!a.bat) return Usage(cmd + " needs --bat FILE");
+  if (a.files.size() != (before ? 1u : 2u))
+    return Usage(before ? "host-write takes the full exchange file"
+                        : "host-read takes the full exchange file and the answer file");
+  if (a.out.empty()) return Usage(cmd + " needs -o FILE");
+  if (a.exec || a.svg || !a.options.empty()) return Usage("--exec, --svg and --option go with play");
+  Loaded l;
+  jwhost::Drawing drawing;
+  jwhost::Written w;
+  // host-read says only what the host does with the answer.
+  if (!HostWrites(a, l, drawing, w, status, !before)) return status;
+  if (before) return WriteFile(a.out, w.bytes) ? status : Code(Status::kFileError);
+  std::string answer;
+  if (!ReadFile(a.files[1], answer)) return Code(Status::kFileError);
+  const jwhost::After after = jwhost::HostRead(drawing, answer, l.plan, l.bat.utf8, l.user);
+  for (const auto& n : after.notes) std::cerr << "jwhost: host: " << n << "\n";
+  PrintFindings(after.findings);
+  for (const auto& s : after.shown) std::cout << s << "\n";
+  status = Code(jwhost::WorstOf(after.findings));
+  return WriteFile(a.out, after.bytes) ? status : Code(Status::kFileError);
+}
+
+void PrintPlan(const jwhost::Plan& plan) {
+  std::cout << "directives:";
+  for (const auto* d : plan.directives) std::cout << " " << d->key;
+  std::cout << "\n";
+  for (const auto* d : plan.directives) {
+    std::cout << "  " << d->key;
+    if (!d->text.empty() && d->key != "#hm") std::cout << " \"" << std::string(jwhost::TrimLeft(d->text)) << "\"";
+    std::cout << ": " << jwhost::VerdictText(d->row->verdict) << ": " << d->row->effect << "\n";
+  }
+  if (!plan.points.empty()) {
+    std::cout << "points asked:";
+    bool row = false;
+    for (const auto& p : plan.points) {
+      std::cout << " " << p.number << (p.required ? "" : "?");
+      row = row || !p.required;
+    }
+    std::cout << (row ? "  (?: a point of a row, which may end early)\n" : "\n");
+  }
+  for (std::size_t k = 0; k < plan.options.size(); ++k)
+    std::cout << "option " << k + 1 << ": \"" << plan.options[k].prompt << "\", sent after \""
+              << plan.options[k].prefix << "\"\n";
+  for (const auto& n : plan.notes) std::cout << "note: " << n << "\n";
 }
 
 int Check(const std::vector<std::string>& args) {
-  FileArgs fa;
-  std::string why;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const Took took = TakeFileArg(args, i, fa, why);
-    if (took == Took::Error) return Usage(why);
-    if (took == Took::No || !fa.out.empty() || fa.bat) return Usage("unknown option " + args[i]);
+  Args a;
+  int status = 0;
+  if (!ParseArgs(args, a, status)) return status;
+  if (!a.out.empty() || a.bat || a.exec || a.svg) return Usage("check takes a batch file and the user's part");
+  if (a.files.size() != 1) return Usage("check takes one batch file");
+  std::string bytes;
+  if (!ReadFile(a.files[0], bytes)) return Code(Status::kFileError);
+  const jwhost::BatFile bat = jwhost::ReadBat(bytes);
+  std::cout << "batch file: " << (bat.utf8 ? "UTF-8" : "Shift-JIS") << (bat.bom ? " with a byte-order mark" : "")
+            << "; memo (its first line): " << bat.memo << "\n";
+  std::vector<int> items;
+  if (bat.menu.empty()) {
+    items.push_back(0);
+  } else {
+    std::cout << "menu" << (bat.menuTitle.empty() ? "" : " " + bat.menuTitle) << ":";
+    for (std::size_t n = 0; n < bat.menu.size(); ++n) std::cout << " " << n + 1 << " " << bat.menu[n] << ";";
+    std::cout << "\n";
+    if (a.menu > static_cast<int>(bat.menu.size())) return Usage("no menu item " + std::to_string(a.menu));
+    for (std::size_t n = 1; n <= bat.menu.size(); ++n)
+      if (a.menu == 0 || a.menu == static_cast<int>(n)) items.push_back(static_cast<int>(n));
   }
-  if (fa.files.size() != 1) return Usage("check takes one batch file");
-  jwhost::BatFile bat;
-  if (!ReadBatFile(fa.files[0], bat)) return kFailed;
-  std::cout << "directives:";
-  for (const auto& d : bat.directives) std::cout << " " << d;
-  std::cout << "\n";
-  for (const auto& d : bat.directives) {
-    for (const auto& row : jwhost::DirectiveTable()) {
-      if (!row.matches(d)) continue;
-      std::cout << "  " << d << ": " << (row.modelled ? "" : "not modelled: ") << row.effect << "\n";
-      break;
+  Status worst = Status::kDone;
+  for (const int item : items) {
+    if (item > 0) std::cout << "item " << item << " (" << bat.menu[item - 1] << "):\n";
+    const jwhost::Plan plan = jwhost::PlanFor(bat, item);
+    PrintPlan(plan);
+    jwhost::Findings f = plan.findings;
+    for (auto& m : jwhost::MissingPoints(plan, jwhost::NumberPoints(plan, a.points))) f.push_back(m);
+    std::vector<std::string> notes;
+    const auto params = jwhost::Parameters(plan, a.options, notes);
+    if (!params.empty()) {
+      std::cout << "parameters:";
+      for (std::size_t k = 0; k < params.size(); ++k) std::cout << " %" << k + 1 << "=" << params[k];
+      std::cout << "\n";
     }
+    for (const auto& n : notes) std::cout << "note: " << n << "\n";
+    PrintFindings(f);
+    worst = jwhost::Worse(worst, jwhost::WorstOf(f));
   }
-  std::set<int> given;
-  for (const auto& [n, p] : fa.points) given.insert(n);
-  const auto notModelled = jwhost::NotModelled(bat, given);
-  AllModelled(notModelled);
-  const int status = jwhost::BatStatus(bat, notModelled);
-  if (status == 0) std::cout << "the host reads it as written, and jwhost plays all of it\n";
-  return status;
+  if (worst == Status::kDone) std::cout << "the host reads it as written, and jwhost plays all of it\n";
+  return Code(worst);
 }
 
 int Directives(const std::vector<std::string>& args) {
   if (!args.empty()) return Usage("directives takes no arguments");
+  std::cout << "| directive | verdict | what the host does, as jwhost plays it |\n|---|---|---|\n";
   for (const auto& row : jwhost::DirectiveTable())
-    std::cout << row.family << "\t" << (row.modelled ? "modelled" : "not modelled") << "\t"
-              << row.effect << "\n";
+    std::cout << "| `" << row.family << "` | " << jwhost::VerdictText(row.verdict) << " | "
+              << row.effect << " |\n";
+  std::cout << "\n| answer line | verdict | what the host does, as jwhost plays it |\n|---|---|---|\n";
+  for (const auto& row : jwhost::AnswerTable())
+    std::cout << "| `" << row.line << "` | " << jwhost::VerdictText(row.verdict) << " | "
+              << row.effect << " |\n";
   return 0;
 }
 
-bool ReadExchange(const std::string& path, JwwGaibu::TJGdata& g) {
-  if (!fs::is_regular_file(jwhost::PathOf(path))) {
-    std::cerr << "jwhost: no such file: " << path << "\n";
-    return false;
-  }
-  if (!g.OpenTempFile(U16(path))) {
-    std::cerr << "jwhost: cannot read " << path << "\n";
-    return false;
-  }
-  return true;
-}
-
-// The host's side before the run: the batch file read (its misreadings make status 4,
-// what jwhost does not model status 5 and nothing written) and what the host writes into
-// JWC_TEMP.TXT from the full exchange file.
-bool HostWrites(const std::string& batPath, const std::string& fullPath,
-                const jwhost::Points& points, jwhost::BatFile& bat, std::string& full,
-                std::string& host, int& status, bool quiet = false) {
-  if (!ReadBatFile(batPath, bat) || !ReadFileBytes(fullPath, full)) {
-    status = kFailed;
-    return false;
-  }
-  const auto notModelled = jwhost::NotModelled(bat, PointsGiven(points, full));
-  status = jwhost::BatStatus(bat, notModelled);
-  if (!AllModelled(notModelled)) return false;
-  std::vector<std::string> notes;
-  std::string error;
-  host = jwhost::HostExchange(full, bat, points, notes, error);
-  if (!error.empty()) {
-    std::cerr << "jwhost: " << error << "\n";
-    status = kFailed;
-    return false;
-  }
-  if (!quiet)
-    for (const auto& n : notes) std::cerr << "jwhost: host: " << n << "\n";
-  return true;
-}
-
-// The host's side after the run: the commands it applies of the answer file (empty when
-// the file still begins with "hq"); a command it ignores makes status 4.
-bool HostApplies(const jwhost::BatFile& bat, const std::string& full,
-                 const std::string& reply, std::string& applied, int& status) {
-  int hostWidth = 0;
-  const bool hasWidth = jwhost::FirstWidth(full, hostWidth);
-  std::vector<std::string> notes;
-  applied = jwhost::HostAnswer(reply, bat, hostWidth, hasWidth, notes);
-  for (const auto& n : notes) {
-    std::cerr << "jwhost: host: " << n << "\n";
-    if (n.rfind("the host ignores", 0) == 0) status = kBatFault;
-  }
-  return true;
-}
-
-bool WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream f(jwhost::PathOf(path), std::ios::binary | std::ios::trunc);
-  f << bytes;
-  f.close();
-  if (!f) std::cerr << "jwhost: cannot write " << path << "\n";
-  return static_cast<bool>(f);
-}
-
-// host-write and host-read: the host's two halves on their own, so that a batch file can
-// be run by a real command interpreter between them.
-int HostHalf(const std::vector<std::string>& args, bool before) {
-  FileArgs fa;
-  std::string why;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const Took took = TakeFileArg(args, i, fa, why);
-    if (took == Took::Error) return Usage(why);
-    if (took == Took::No) return Usage("unknown option " + args[i]);
-  }
-  const auto& files = fa.files;
-  const auto& batPath = fa.bat;
-  const std::string& out = fa.out;
-  const char* cmd = before ? "host-write" : "host-read";
-  if (!batPath) return Usage(std::string(cmd) + " needs --bat FILE");
-  if (files.size() != (before ? 1u : 2u))
-    return Usage(before ? "host-write takes the full exchange file"
-                        : "host-read takes the full exchange file and the answer file");
-  if (out.empty()) return Usage(std::string(cmd) + " needs -o FILE");
+int Play(const std::vector<std::string>& args) {
+  Args a;
   int status = 0;
-  jwhost::BatFile bat;
-  std::string full, host;
-  // host-read says only what the host does with the answer.
-  if (!HostWrites(*batPath, files[0], fa.points, bat, full, host, status, !before)) return status;
-  if (before) return WriteBytes(out, host) ? status : kFailed;
-  std::string reply;
-  if (!ReadFileBytes(files[1], reply)) return kFailed;
-  std::vector<std::string> notes, shown, problems;
-  const std::string after = jwhost::DrawingAfter(full, reply, bat, notes, shown, problems);
-  for (const auto& n : notes) std::cerr << "jwhost: host: " << n << "\n";
-  for (const auto& p : problems) std::cerr << "jwhost: " << p << "\n";
-  for (const auto& s : shown) std::cout << s << "\n";
-  if (!problems.empty()) status = kBatFault;
-  return WriteBytes(out, after) ? status : kFailed;
+  if (!ParseArgs(args, a, status)) return status;
+  if (!a.bat) return Usage("play needs --bat FILE");
+  if (a.files.size() != 1) return Usage("play takes the full exchange file");
+  if (a.out.empty()) return Usage("play needs -o FILE");
+  jwhost::PlayInput in;
+  in.bat = *a.bat;
+  in.full = a.files[0];
+  in.out = a.out;
+  in.svg = a.svg;
+  in.range = a.range;
+  in.points = a.points;
+  in.menu = a.menu;
+  in.options = a.options;
+  in.exec = a.exec;
+  return Code(jwhost::Play(in, std::cout, std::cerr));
 }
 
 int Render(const std::vector<std::string>& args) {
-  FileArgs fa;
-  std::string why;
+  Args a;
   jwhost::RenderOptions opt;
+  std::string why;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+    const std::string& s = args[i];
     const bool hasValue = i + 1 < args.size();
-    const Took took = TakeFileArg(args, i, fa, why);
+    const Took took = TakeArg(args, i, a, why);
     if (took == Took::Error) return Usage(why);
     if (took == Took::Yes) continue;
-    if (a == "--title") {
+    if (s == "--title") {
       if (!hasValue) return Usage("--title needs a text");
       opt.title = args[++i];
-    } else if (a == "--width") {
+    } else if (s == "--width") {
       const auto v = hasValue ? ParseInt(args[++i]) : std::nullopt;
-      if (!v || *v < 100 || *v > 10000)
-        return Usage("--width needs a number of pixels, 100..10000");
+      if (!v || *v < 100 || *v > 10000) return Usage("--width needs a number of pixels, 100..10000");
       opt.width = *v;
       opt.maxHeight = *v;
     } else {
-      return Usage("unknown option " + a);
+      return Usage("unknown option " + s);
     }
   }
-  const auto& files = fa.files;
-  const auto& batPath = fa.bat;
-  const std::string& out = fa.out;
-  if (files.empty()) return Usage("render needs an exchange file");
-  if (files.size() > 2) return Usage("render takes an exchange file and at most one answer file");
-  if (out.empty()) return Usage("render needs -o <out.svg>");
+  if (a.files.empty()) return Usage("render needs an exchange file");
+  if (a.files.size() > 2) return Usage("render takes an exchange file and at most one answer file");
+  if (a.out.empty()) return Usage("render needs -o <out.svg>");
+  if (a.exec || a.svg) return Usage("--exec and --svg go with play");
 
-  JwwGaibu::TJGdata passed;
-  std::optional<JwwGaibu::TJGdata> answer;
+  JwwGaibu::TJGdata passed, drawn;
   int status = 0;
   std::string reply;
-  if (files.size() == 2 && !ReadFileBytes(files[1], reply)) return kFailed;
-  const jwhost::AnswerControl control = jwhost::ReadAnswerControl(reply);
-  if (batPath) {
-    jwhost::BatFile bat;
-    std::string full, host;
-    if (!HostWrites(*batPath, files[0], fa.points, bat, full, host, status)) return status;
-    if (!ReadExchangeText(host, "passed.txt", passed)) return kFailed;
-    if (files.size() == 2) {
-      std::string applied;
-      if (!HostApplies(bat, full, reply, applied, status)) return kFailed;
-      if (!applied.empty()) {
-        answer.emplace();
-        if (!ReadExchangeText(applied, "answer.txt", *answer)) return kFailed;
-      }
+  if (a.files.size() == 2 && !ReadFile(a.files[1], reply)) return Code(Status::kFileError);
+  std::optional<jwhost::After> after;
+  if (a.bat) {
+    Loaded l;
+    jwhost::Drawing drawing;
+    jwhost::Written w;
+    if (!HostWrites(a, l, drawing, w, status, false)) return status;
+    passed.ReadTempText(w.bytes);
+    if (a.files.size() == 2) {
+      after = jwhost::HostRead(drawing, reply, l.plan, l.bat.utf8, l.user);
+      PrintFindings(after->findings);
+      status = Code(jwhost::WorstOf(after->findings));
     }
   } else {
-    if (!ReadExchange(files[0], passed)) return kFailed;
-    if (files.size() == 2) {
+    std::string bytes;
+    if (!jwhost::LoadDrawing(a.files[0], bytes, why)) {
+      std::cerr << "jwhost: " << why << "\n";
+      return Code(Status::kFileError);
+    }
+    passed.ReadTempText(bytes);
+    if (a.files.size() == 2) {
       // The answer as the host carries it out, every command allowed: control lines
       // ("hd", "h#", "he") are done, not drawn.
-      jwhost::BatFile any;
+      jwhost::Plan any;
       any.reads = ~0u;
-      std::vector<std::string> notes;
-      const std::string applied = jwhost::HostAnswer(reply, any, 0, false, notes);
-      if (!applied.empty()) {
-        answer.emplace();
-        if (!ReadExchangeText(applied, "answer.txt", *answer)) return kFailed;
-      }
+      const bool utf8 = jwhost::StartsWith(reply, jwhost::kBom);
+      after = jwhost::HostRead(jwhost::ReadDrawing(""), reply, any, utf8, {});
     }
   }
-  if (files.size() == 2) {
-    const bool utf8 = reply.rfind("\xEF\xBB\xBF", 0) == 0;
-    opt.passedErased = control.erase && !control.untouched && !control.hasError;
-    if (control.hasError)
-      opt.shown.push_back("error shown: " + jwhost::ExchangeTextToUtf8(control.error, utf8) +
-                          " (nothing drawn) [reported]");
-    else if (control.hasMessage && !control.untouched)
-      opt.shown.push_back("message shown: " + jwhost::ExchangeTextToUtf8(control.message, utf8) +
-                          " [reported]");
+  bool answered = false;
+  if (after) {
+    const auto& c = after->control;
+    answered = !c.untouched && !c.hasError;
+    if (answered) drawn.ReadTempText(jwhost::FromUtf8(after->applied, true));
+    opt.passedErased = c.erase && answered;
+    if (c.hasError)
+      opt.shown.push_back("error shown: " + c.error + " (nothing drawn) [reported]");
+    else if (c.hasMessage && !c.untouched)
+      opt.shown.push_back("message shown: " + c.message + " [reported]");
   }
-  const std::string svg = jwhost::RenderSvg(passed, answer ? &*answer : nullptr, opt);
-  if (out == "-") {
+  const std::string svg = jwhost::RenderSvg(passed, answered ? &drawn : nullptr, opt);
+  if (a.out == "-") {
     std::cout << svg;
-    return std::cout ? status : kFailed;
+    return std::cout ? status : Code(Status::kFileError);
   }
-  return WriteBytes(out, svg) ? status : kFailed;
+  return WriteFile(a.out, svg) ? status : Code(Status::kFileError);
 }
 
-// The run as the host carries it out through a batch file; the full exchange file is
-// --input, or the folder's JWC_TEMP.TXT.
+// t572 through its batch file; the full exchange file is --input, or the folder's
+// JWC_TEMP.TXT.
 int RunBat(const std::string& folder, const std::optional<std::string>& input,
-           const std::string& batPath, const jwhost::Points& points,
-           const jwhost::DialogInput& in) {
-  jwhost::BatFile bat;
-  std::string batBytes, full;
-  if (!ReadFileBytes(batPath, batBytes)) return kFailed;
-  bat = jwhost::ReadBat(batBytes);
+           const std::string& batPath, const Args& a, const jwhost::DialogInput& in) {
+  std::string batBytes, full, why;
+  if (!ReadFile(batPath, batBytes)) return Code(Status::kFileError);
+  const jwhost::BatFile bat = jwhost::ReadBat(batBytes);
+  if (!jwhost::StartsT572(bat)) {
+    std::cerr << "jwhost: run plays t572's own dialog, and " << batPath
+              << " does not start t572.exe; for any other transform use\n"
+              << "  jwhost play --bat " << batPath << " <full-exchange-file> -o <drawing-after> [--exec PROGRAM]\n";
+    return Code(Status::kUsage);
+  }
   const fs::path dir = jwhost::PathOf(folder);
   const std::string fullPath = input ? *input : jwhost::Utf8Of(dir / "JWC_TEMP.TXT");
-  if (!ReadFileBytes(fullPath, full)) return kFailed;
+  if (!jwhost::LoadDrawing(fullPath, full, why)) {
+    std::cerr << "jwhost: " << why << "\n";
+    return Code(Status::kFileError);
+  }
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (!fs::is_directory(dir)) {
     std::cerr << "jwhost: no such folder: " << folder << "\n";
-    return kFailed;
+    return Code(Status::kFileError);
   }
+  jwhost::Points points;
+  for (std::size_t k = 0; k < a.points.size(); ++k) points[static_cast<int>(k) + 1] = a.points[k];
   const jwhost::HostRun r = jwhost::RunThroughBat(dir, full, bat, in, points);
   for (const auto& line : r.report) std::cout << line << "\n";
   for (const auto& p : r.problems) std::cerr << "jwhost: " << p << "\n";
-  if (r.status == 0) std::cout << "answer in " << jwhost::Utf8Of(dir / "JWC_TEMP.TXT") << "\n";
-  return r.status;
+  if (r.status == Status::kDone) std::cout << "answer in " << jwhost::Utf8Of(dir / "JWC_TEMP.TXT") << "\n";
+  return Code(r.status);
 }
 
 int Run(const std::vector<std::string>& args) {
-  std::optional<std::string> folder, input, batPath;
+  std::optional<std::string> folder, input;
   jwhost::DialogInput in;
-  FileArgs fa;
+  Args a;
   std::string why;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+    const std::string& s = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (a == "--point" || a == "--points") {
-      if (TakeFileArg(args, i, fa, why) == Took::Error) return Usage(why);
+    if (s == "--point" || s == "--points" || s == "--bat") {
+      if (TakeArg(args, i, a, why) == Took::Error) return Usage(why);
       continue;
     }
     auto listIndex = [&](int last) -> std::optional<int> {
@@ -471,58 +541,53 @@ int Run(const std::vector<std::string>& args) {
       if (!v || *v < 0 || *v > last) return std::nullopt;
       return v;
     };
-    if (a == "--col") {
+    if (s == "--col") {
       if (!(in.col = listIndex(265))) return Usage("--col needs a list index 0..265");
-    } else if (a == "--ltp") {
+    } else if (s == "--ltp") {
       if (!(in.ltp = listIndex(50))) return Usage("--ltp needs a list index 0..50");
-    } else if (a == "--wid") {
+    } else if (s == "--wid") {
       if (!hasValue || !ParseInt(args[i + 1])) return Usage("--wid needs a whole number");
-      in.wid = U16(args[++i]);
-    } else if (a == "--dst") {
+      in.wid = Platform::Utf8ToUtf16(args[++i]);
+    } else if (s == "--dst") {
       if (!hasValue || !ParseNumber(args[i + 1])) return Usage("--dst needs a number");
-      in.dst = U16(args[++i]);
-    } else if (a == "--two") {
+      in.dst = Platform::Utf8ToUtf16(args[++i]);
+    } else if (s == "--two") {
       in.twoLines = true;
-    } else if (a == "--one") {
+    } else if (s == "--one") {
       in.twoLines = false;
-    } else if (a == "--cancel") {
+    } else if (s == "--cancel") {
       in.cancel = true;
-    } else if (a == "--input") {
+    } else if (s == "--input") {
       if (!hasValue) return Usage("--input needs an exchange file");
       input = args[++i];
-    } else if (a == "--bat") {
-      if (!hasValue) return Usage("--bat needs a batch file");
-      batPath = args[++i];
-    } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option " + a);
+    } else if (s.size() > 1 && s[0] == '-') {
+      return Usage("unknown option " + s);
     } else if (!folder) {
-      folder = a;
+      folder = s;
     } else {
       return Usage("run takes one folder");
     }
   }
   if (!folder) return Usage("run needs a folder");
-  if (batPath) return RunBat(*folder, input, *batPath, fa.points, in);
-  if (!fa.points.empty()) return Usage("--point and --points go with --bat");
+  if (a.bat) return RunBat(*folder, input, *a.bat, a, in);
+  if (!a.points.empty()) return Usage("--point and --points go with --bat");
   std::error_code ec;
   const fs::path dir = jwhost::PathOf(*folder);
   if (input) {
-    fs::create_directories(dir, ec);
-    if (!fs::is_regular_file(jwhost::PathOf(*input))) {
+    std::string full;
+    if (!jwhost::LoadDrawing(*input, full, why)) {
       std::cerr << "jwhost: no such file: " << *input << "\n";
-      return kFailed;
+      return Code(Status::kFileError);
     }
-    fs::copy_file(jwhost::PathOf(*input), dir / "JWC_TEMP.TXT",
-                  fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-      std::cerr << "jwhost: cannot copy " << *input << " into " << *folder << ": " << ec.message()
-                << "\n";
-      return kFailed;
+    fs::create_directories(dir, ec);
+    if (!jwhost::WriteBytes(dir / "JWC_TEMP.TXT", full)) {
+      std::cerr << "jwhost: cannot copy " << *input << " into " << *folder << "\n";
+      return Code(Status::kFileError);
     }
   }
   if (!fs::is_directory(dir)) {
     std::cerr << "jwhost: no such folder: " << *folder << "\n";
-    return kFailed;
+    return Code(Status::kFileError);
   }
   const fs::path exchange = dir / "JWC_TEMP.TXT";
   const std::string exchangeName = jwhost::Utf8Of(exchange);
@@ -531,15 +596,16 @@ int Run(const std::vector<std::string>& args) {
 
   const jwhost::DialogOutcome outcome =
       jwhost::RunDialog((fs::absolute(dir) / "t572.exe").u16string(), in);
-  for (const auto& m : outcome.messages) std::cerr << "jwhost: the dialog says: " << U8(m) << "\n";
+  for (const auto& m : outcome.messages)
+    std::cerr << "jwhost: the dialog says: " << Platform::Utf16ToUtf8(m) << "\n";
   if (in.cancel) {
     std::cout << "cancelled: " << exchangeName << " left as it was\n";
     return 0;
   }
-  if (!outcome.confirmed) return kRefused;
+  if (!outcome.confirmed) return Code(Status::kRefused);
   if (!fs::exists(exchange)) {
     std::cerr << "jwhost: the answer could not be written to " << exchangeName << "\n";
-    return kFailed;
+    return Code(Status::kFileError);
   }
   std::cout << "answer written to " << exchangeName << "\n";
   return 0;
@@ -553,6 +619,7 @@ int Main(std::vector<std::string> args) {
     std::cout << kHelp;
     return 0;
   }
+  if (cmd == "play") return Play(args);
   if (cmd == "render") return Render(args);
   if (cmd == "run") return Run(args);
   if (cmd == "check") return Check(args);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -423,17 +424,17 @@ TEST_F(Replay, CommandLineNamesWhatIsNotModelledAndTakesPoints) {
     int status;
     const char* named;    // on stderr; nullptr for nothing
   } cases[] = {
-      {"#hp, no points", head + "REM #hp\r\nREM #e\r\n", "check", 5, "not modelled: #hp (line 5)"},
-      {"#hp, a point given", head + "REM #hp\r\nREM #e\r\n", "check --point 1,2", 5, "not modelled: #hp"},
-      {"#hp in host-write", head + "REM #hp\r\nREM #e\r\n", "host-write", 5, "not modelled: #hp"},
-      {"#h3", "REM #jww\r\nREM #cd\r\nREM #h3\r\nREM #e\r\n", "check", 5, "not modelled: #h3"},
+      {"#jw", head + "REM #jw\r\nREM #e\r\n", "check", 5, "not modelled: #jw (line 5)"},
+      {"#f in host-write", head + "REM #f\r\nREM #e\r\n", "host-write", 5, "not modelled: #f"},
+      {"#hp, no sheet size", head + "REM #hp\r\nREM #e\r\n", "host-write", 5, "not modelled: #hp"},
       {"#2 not given", head + "REM #2 the end\r\nREM #e\r\n", "check --point 1,1", 5,
        "not modelled: #2 (line 5): indicated point 2"},
       {"#2 given", head + "REM #2\r\nREM #e\r\n", "check --point 1,1 --point 3,4", 0, nullptr},
-      {"misread beats not modelled", head + "REM #hp\r\nREM       #zw\r\nREM #e\r\n", "check", 4,
-       "not modelled: #hp"},
+      {"misread beats not modelled", head + "REM #jw\r\nREM       #zw\r\nREM #e\r\n", "check", 4,
+       "not modelled: #jw"},
       {"--point and --points", head + "REM #e\r\n", "check --point 1,1 --points " + Q(full), 2,
        "do not go together"},
+      {"a menu and no item", head + "REM #hm |a|b|\r\nREM #e\r\n", "host-write", 2, "give --menu N"},
   };
   for (const auto& c : cases) {
     WriteAll(dir / "t.bat", c.bat);
@@ -458,7 +459,17 @@ TEST_F(Replay, CommandLineNamesWhatIsNotModelledAndTakesPoints) {
   ASSERT_EQ(Sh(std::string(JWHOST_EXE) + " host-write --bat " + Q(dir / "t.bat") + " " + Q(full) +
                " --points " + Q(dir / "points.txt") + " -o " + Q(out) + " 2>/dev/null"),
             0);
-  EXPECT_EQ(ReadAll(out), "hq\r\nlg0\r\nly0\r\nhp1 10.5 -2\r\nhp2 3 4E-9\r\nci 0 0 5\r\nci 20 0 5\r\n");
+  EXPECT_EQ(ReadAll(out), "hq\r\nlg0\r\nly0\r\nhp1 10.5 -2\r\nhp2 3 4E-9\r\n#\r\nci 0 0 5\r\nci 20 0 5\r\n");
+
+  // The range the user sets: only the circle inside it is written.
+  WriteAll(dir / "t.bat", head + "REM #e\r\n");
+  ASSERT_EQ(Sh(std::string(JWHOST_EXE) + " host-write --bat " + Q(dir / "t.bat") + " " + Q(full) +
+               " --range 26,-6,14,6 -o " + Q(out) + " 2>/dev/null"),
+            0);
+  EXPECT_EQ(ReadAll(out), "hq\r\nlg0\r\nly0\r\n#\r\nci 20 0 5\r\n");
+  EXPECT_EQ(Sh(std::string(JWHOST_EXE) + " host-write --bat " + Q(dir / "t.bat") + " " + Q(full) +
+               " --range 1,2,3 -o " + Q(out) + " 2>/dev/null"),
+            2);
 }
 
 
@@ -490,6 +501,196 @@ TEST_F(Replay, RenderShowsWhatTheAnswerErasesAndSays) {
     }
     EXPECT_THAT(svg, ::testing::HasSubstr(c.shown));
   }
+}
+
+
+// ---- jwhost play ---------------------------------------------------------------------------
+
+// A program for --exec: a shell script that runs as the batch file's program would.
+fs::path Script(const fs::path& p, const std::string& body) {
+  WriteAll(p, "#!/bin/sh\n" + body);
+  fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
+  return p;
+}
+
+// play with --exec runs a native build of the example in the batch file's folder: the same
+// drawing after as the host's two halves around it, and the drawing as SVG.
+TEST_F(Replay, PlayRunsTheExampleNatively) {
+  for (const fs::path& full : Fixtures()) {
+    SCOPED_TRACE(full.filename().string());
+    const bool paper = InPaperUnits(ReadAll(full));
+    const fs::path folder = dir / "play", bat = folder / "recolour.bat";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    WriteAll(bat, BatFor(ReadAll(RECOLOUR_BAT_FILE), paper));
+    const fs::path exe = folder / "recolour";
+    fs::copy_file(RECOLOUR_EXE, exe);
+    const fs::path out = dir / "play.out";
+    ASSERT_EQ(Sh(std::string(JWHOST_EXE) + " play --bat " + Q(bat) + " " + Q(full) + " -o " +
+                 Q(dir / "after-play.txt") + " --exec " + Q(exe) + " --svg " + Q(dir / "play.svg") +
+                 " >" + Q(out) + " 2>>" + Q(dir / "log.txt")),
+              0);
+    EXPECT_THAT(ReadAll(out), ::testing::HasSubstr("ran: " + exe.string() + " (exit status 0)"));
+    EXPECT_THAT(ReadAll(dir / "play.svg"), ::testing::HasSubstr("</svg>"));
+    // The same through host-write, the program, host-read.
+    const fs::path run = dir / "run";
+    ASSERT_EQ(HostWrite(bat, full, run), 0);
+    ASSERT_EQ(Recolour(run), 0);
+    std::string shown;
+    ASSERT_EQ(HostRead(bat, full, run / "JWC_TEMP.TXT", dir / "after.txt", shown), 0);
+    EXPECT_EQ(ReadAll(dir / "after-play.txt"), ReadAll(dir / "after.txt"));
+    if (!shown.empty()) EXPECT_THAT(ReadAll(out), ::testing::HasSubstr(shown));
+  }
+}
+
+// An answer's "h/NAME" goes on to the next batch file, in the first one's folder; the
+// parameters are the menu item and the options typed.
+TEST_F(Replay, PlayFollowsAChainedPair) {
+  const fs::path folder = dir / "chain";
+  fs::create_directories(folder / "sub");
+  const fs::path full = dir / "full.txt";
+  WriteAll(full, "lg0\r\nly0\r\n#\r\nci 0 0 5\r\nci 20 0 5\r\n");
+  WriteAll(folder / "first.bat", "REM #jww\r\nREM #cd\r\nREM #h1\r\nREM #hm |one|two|\r\nREM #:1\r\n"
+                                 "REM #c size/_/S:\r\nREM #e\r\n");
+  WriteAll(folder / "sub" / "second.bat", "REM #jww\r\nREM #cd\r\nREM #h4\r\nREM #e\r\n");
+  const fs::path step = Script(dir / "step.sh",
+                               "r=\"" + (dir / "rounds").string() + "\"\n"
+                               "n=$(cat \"$r\" 2>/dev/null || echo 0); n=$((n+1)); echo $n > \"$r\"\n"
+                               "echo \"$n: $*\" >> \"" + (dir / "args.txt").string() + "\"\n"
+                               "if [ $n = 1 ]; then printf 'h/sub/second.bat\\r\\n' > JWC_TEMP.TXT;\n"
+                               "else printf 'hd\\r\\nh#second round\\r\\nci 0 0 7\\r\\n' > JWC_TEMP.TXT; fi\n");
+  const fs::path out = dir / "out.txt";
+  ASSERT_EQ(Sh("cd " + Q(folder) + " && " + std::string(JWHOST_EXE) + " play --bat " + Q(folder / "first.bat") +
+               " " + Q(full) + " -o " + Q(dir / "after.txt") + " --menu 1 --option 12 --exec " + Q(step) +
+               " >" + Q(out) + " 2>>" + Q(dir / "log.txt")),
+           0);
+  const std::string said = ReadAll(out);
+  EXPECT_THAT(said, ::testing::HasSubstr("next: " + (folder / "sub/second.bat").string()));
+  EXPECT_THAT(said, ::testing::HasSubstr("round 2: "));
+  EXPECT_THAT(said, ::testing::HasSubstr("message: second round"));
+  // Round 1 is started with %1 = 1 and %2 = S:12; round 2 without parameters, in sub/.
+  EXPECT_EQ(ReadAll(dir / "args.txt"), "1: 1 /S:12\n2: \n");
+  EXPECT_TRUE(fs::exists(folder / "sub" / "JWC_TEMP.TXT"));
+  const auto after = Read(dir / "after.txt");
+  ASSERT_EQ(after->EntCircN, 1);  // the second round erased both circles and drew one
+  EXPECT_EQ(after->EntCirc[0].cr, 7);
+}
+
+// An answer that keeps asking for another round ("hr") is stopped after 8 rounds.
+TEST_F(Replay, PlayBoundsARepeat) {
+  const fs::path folder = dir / "loop";
+  fs::create_directories(folder);
+  const fs::path full = dir / "full.txt";
+  WriteAll(full, "lg0\r\n#\r\nci 0 0 5\r\n");
+  WriteAll(folder / "loop.bat", "REM #jww\r\nREM #cd\r\nREM #h1\r\nREM #e\r\n");
+  const fs::path step = Script(dir / "again.sh", "echo x >> rounds; printf 'hr\\r\\nci 1 1 1\\r\\n' > JWC_TEMP.TXT\n");
+  const fs::path err = dir / "err.txt";
+  EXPECT_EQ(Sh(std::string(JWHOST_EXE) + " play --bat " + Q(folder / "loop.bat") + " " + Q(full) + " -o " +
+               Q(dir / "after.txt") + " --exec " + Q(step) + " >/dev/null 2>" + Q(err)),
+            4);
+  EXPECT_EQ(ReadAll(folder / "rounds"), "x\nx\nx\nx\nx\nx\nx\nx\n");
+  EXPECT_THAT(ReadAll(err), ::testing::HasSubstr("stops after 8 rounds"));
+  EXPECT_EQ(Read(dir / "after.txt")->EntCircN, 9);  // every round drew its circle
+}
+
+// run stays t572's dialog: another transform's batch file is refused with a pointer to play.
+TEST_F(Replay, RunRefusesAnotherTransform) {
+  const fs::path err = dir / "err.txt";
+  EXPECT_EQ(Sh(std::string(JWHOST_EXE) + " run " + Q(dir / "r") + " --bat " + Q(RECOLOUR_BAT_FILE) +
+               " --input " + Q(fs::path(FULL_EXAMPLES_DIR) / "floor_plan.txt") + " >/dev/null 2>" + Q(err)),
+            2);
+  EXPECT_THAT(ReadAll(err), ::testing::HasSubstr("jwhost play --bat"));
+  EXPECT_FALSE(fs::exists(dir / "r" / "JWC_TEMP.TXT"));
+}
+
+// jwhost directives: one table of every directive family and every answer line.
+TEST_F(Replay, DirectivesListsEveryRowWithItsVerdict) {
+  ASSERT_EQ(Sh(std::string(JWHOST_EXE) + " directives >" + Q(dir / "d.txt")), 0);
+  const std::string table = ReadAll(dir / "d.txt");
+  for (const char* row : {"`#jww`", "`#jw`", "`#cd`", "`#h0 … #h4`", "`#hc`", "`#g0 #g1`", "`#ht…`",
+                          "`#hp`", "`#zw`", "`#bz`", "`#zs`", "`#gn`", "`#zz`", "`#zc`", "`#hf`", "`#0`",
+                          "`#1 … #99`", "`#2# … #99#`", "`#1- … #99-`", "`#1ln #1ci #1ch …`", "`#hm`",
+                          "`#:n`", "`#c`", "`#hr`", "`#h/NAME`", "`#f`", "`#e`", "`hq (first line)`",
+                          "`lw`", "`bz`", "`hd`", "`h#text`", "`he text`", "`hr`", "`h/NAME.BAT`"})
+    EXPECT_THAT(table, ::testing::HasSubstr("| " + std::string(row) + " | ")) << row;
+  std::istringstream in(table);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("| `", 0) != 0) continue;
+    EXPECT_TRUE(line.find(" | modelled | ") != std::string::npos ||
+                line.find(" | [reported] | ") != std::string::npos ||
+                line.find(" | not modelled | ") != std::string::npos)
+        << line;
+  }
+}
+
+// ---- Published transforms (read from ../shared/corpus when it is there) ----------------------
+
+// Every published batch file plays with points, menu item 1 and options given, or fails
+// for a reason the host would refuse it for too.
+TEST_F(Replay, PublishedBatchFilesPlay) {
+  const fs::path bats = fs::path(CORPUS_DIR) / "bats";
+  if (!fs::is_directory(bats)) GTEST_SKIP() << "no corpus at " << bats;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(bats))
+    if (e.path().extension() == ".bat") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::string points;
+  for (int k = 0; k < 12; ++k) points += std::to_string(1000 + 500 * k) + "," + std::to_string(1000 + 100 * k) + "\n";
+  WriteAll(dir / "points.txt", points);
+  int played = 0;
+  for (const fs::path& bat : files) {
+    const fs::path folder = dir / "corpus" / bat.stem();
+    fs::create_directories(folder / "sub");
+    fs::copy_file(bat, folder / bat.filename());
+    // The transform it chains to (#h/sub/TRACK-0.bat) where the corpus holds it.
+    const fs::path next = bats / (bat.stem().string() + "-0.bat");
+    if (fs::exists(next)) fs::copy_file(next, folder / "sub" / "TRACK-0.bat");
+    const fs::path out = folder / "out.txt", err = folder / "err.txt";
+    const int rc = Sh("cd " + Q(folder) + " && " + std::string(JWHOST_EXE) + " play --bat " +
+                      Q(folder / bat.filename()) + " " + Q(fs::path(FULL_EXAMPLES_DIR) / "floor_plan.txt") +
+                      " -o after.txt --menu 1 --points " + Q(dir / "points.txt") +
+                      " --option 5 --option 6 --option 7 --option 8 --exec /bin/true >" + Q(out) + " 2>" + Q(err));
+    const std::string said = ReadAll(err);
+    std::cout << bat.filename().string() << ": exit status " << rc << "\n" << ReadAll(out) << said << "\n";
+    if (rc == 0) {
+      ++played;
+      EXPECT_TRUE(fs::exists(folder / "after.txt")) << bat;
+      continue;
+    }
+    // The one refusal the host shares: a batch file it does not list.
+    EXPECT_EQ(rc, 4) << bat;
+    EXPECT_THAT(said, ::testing::HasSubstr("no #jww: the host does not list this batch file")) << bat;
+  }
+  std::cout << played << " of " << files.size() << " published batch files play\n";
+  EXPECT_GE(played, 13);
+}
+
+// What the host wrote, replayed through a batch file of the same directives: byte for byte.
+TEST_F(Replay, CapturesReplayByteForByte) {
+  const fs::path captures = fs::path(CORPUS_DIR) / "captures";
+  if (!fs::is_directory(captures)) GTEST_SKIP() << "no corpus at " << captures;
+  const struct {
+    const char* file;
+    const char* bat;
+  } cases[] = {
+      {"fresco-jw10.3.6-line.txt", "REM #jww\r\nREM #cd\r\nREM #hf\r\nREM #h1\r\nREM #hc line\r\nREM #g1\r\nREM #e\r\n"},
+      {"mintleaf-doc-excerpt.txt", "REM #jww\r\nREM #h1\r\nREM #g1\r\nREM #e\r\n"},
+      {"jwnavigator-gn-excerpt.txt", "REM #jww\r\nREM #h1\r\nREM #g1\r\nREM #gn\r\nREM #e\r\n"},
+  };
+  int replayed = 0;
+  for (const auto& c : cases) {
+    const fs::path capture = captures / c.file;
+    if (!fs::exists(capture)) continue;
+    WriteAll(dir / "c.bat", c.bat);
+    ASSERT_EQ(Sh(std::string(JWHOST_EXE) + " host-write --bat " + Q(dir / "c.bat") + " " + Q(capture) +
+                 " -o " + Q(dir / "w.txt") + " 2>>" + Q(dir / "log.txt")),
+              0)
+        << c.file;
+    EXPECT_EQ(ReadAll(dir / "w.txt"), ReadAll(capture)) << c.file;
+    std::cout << c.file << ": host-write gives it back byte for byte\n";
+    ++replayed;
+  }
+  EXPECT_GE(replayed, 1);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // jwhost: the headless dialog run, through the same handlers as the Windows dialog.
 #include "tools/jwhost/jwhost_run.h"
 
+#include "tools/jwhost/jwhost_exchange.h"
+#include "tools/jwhost/jwhost_text.h"
+
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -46,34 +49,9 @@ DialogOutcome RunDialog(const std::u16string& exePath, const DialogInput& input)
 
 namespace jwhost {
 
-std::filesystem::path PathOf(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8Of(const std::filesystem::path& path) {
-  const std::u8string s = path.u8string();
-  return std::string(s.begin(), s.end());
-}
-
 namespace {
 
 namespace fs = std::filesystem;
-
-bool ReadBytes(const fs::path& p, std::string& out) {
-  std::ifstream f(p, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream s;
-  s << f.rdbuf();
-  out = s.str();
-  return !f.bad();
-}
-
-bool WriteBytes(const fs::path& p, std::string_view bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  f.close();
-  return static_cast<bool>(f);
-}
 
 // The width the dialog's field stands for in the drawing: -1 the host's own, anything
 // outside 0 to 30000 is 0.
@@ -88,35 +66,36 @@ int WidthMeant(const std::u16string& typed, int hostWidth) {
 HostRun RunThroughBat(const fs::path& folder, std::string_view full, const BatFile& bat,
                       const DialogInput& input, const Points& points) {
   HostRun r;
-  for (const auto& w : bat.warnings) r.problems.push_back("batch file: " + w);
-  std::set<int> given = PointsIn(full);
-  for (const auto& [n, p] : points) given.insert(n);
-  const auto notModelled = NotModelled(bat, given);
-  if (!notModelled.empty()) {
-    for (const auto& n : notModelled) r.problems.push_back("batch file: " + n);
-    r.status = BatStatus(bat, notModelled);
-    return r;
-  }
-  if (!bat.cd) {
+  const Plan plan = PlanFor(bat, 0);
+  const Drawing drawing = ReadDrawing(full);
+  const UserPart user{std::nullopt, points};
+  Points given = points;
+  for (const Item& it : drawing.items)
+    if (it.kind == Item::kPoint) given[it.point] = {0, 0};
+  Findings findings = plan.findings;
+  for (auto& f : MissingPoints(plan, given)) findings.push_back(f);
+  for (const auto& f : findings) r.problems.push_back("batch file: " + f.text);
+  r.status = WorstOf(findings);
+  if (r.status != Status::kDone) return r;
+  if (!plan.cd) {
     r.problems.push_back(
         "batch file: no #cd: the host writes JWC_TEMP.TXT into its own folder and runs the "
         "batch file there; the program looks beside itself and finds nothing");
-    r.status = 4;
+    r.status = Status::kMisread;
     return r;
   }
-  std::vector<std::string> notes;
-  std::string error;
-  const std::string passed = HostExchange(full, bat, points, notes, error);
-  if (!error.empty()) {
-    r.problems.push_back(error);
-    r.status = 1;
+  const Written w = HostWrite(drawing, plan, bat.utf8, user);
+  for (const auto& f : w.findings) r.problems.push_back(f.text);
+  if (!w.findings.empty()) {
+    r.status = WorstOf(w.findings);
     return r;
   }
-  for (const auto& n : notes) r.report.push_back("host: " + n);
+  for (const auto& n : w.notes) r.report.push_back("host: " + n);
+  if (plan.selection >= 1 && plan.selection <= 3 && w.selected == 0) return r;  // nothing runs
   const fs::path exchange = folder / "JWC_TEMP.TXT";
-  if (!WriteBytes(exchange, passed)) {
+  if (!WriteBytes(exchange, w.bytes)) {
     r.problems.push_back("cannot write " + Utf8Of(exchange));
-    r.status = 1;
+    r.status = Status::kFileError;
     return r;
   }
 
@@ -126,53 +105,36 @@ HostRun RunThroughBat(const fs::path& folder, std::string_view full, const BatFi
   if (input.cancel) {
     r.report.push_back("cancelled: the host draws nothing");
   } else if (!outcome.confirmed) {
-    r.status = 3;
+    r.status = Status::kRefused;
     return r;
   }
 
   std::string answer;
   if (!ReadBytes(exchange, answer)) {
     r.problems.push_back("cannot read the answer " + Utf8Of(exchange));
-    r.status = 1;
+    r.status = Status::kFileError;
     return r;
   }
-  int hostWidth = 0;
-  const bool hasWidth = FirstWidth(full, hostWidth);
-  notes.clear();
-  const std::string applied = HostAnswer(answer, bat, hostWidth, hasWidth, notes);
-  bool lost = false;
-  for (const auto& n : notes) {
-    const bool ignored = n.rfind("the host ignores", 0) == 0;
-    (ignored ? r.problems : r.report).push_back((ignored ? "" : "host: ") + n);
-    lost = lost || ignored;
-  }
-  if (!applied.empty()) {
-    const fs::path drawnFile = folder / "JWC_TEMP.jwhost-drawn.txt";
-    JwwGaibu::TJGdata drawn;
-    const bool ok = WriteBytes(drawnFile, applied) &&
-                    drawn.OpenTempFile(drawnFile.u16string());
-    std::error_code ec;
-    fs::remove(drawnFile, ec);
-    if (!ok) {
-      r.problems.push_back("cannot read back what the host draws");
-      r.status = 1;
-      return r;
-    }
-    r.report.push_back("host: draws " + std::to_string(drawn.EntLineN) + " line(s)");
-    if (input.wid && drawn.EntLineN > 0) {
-      const int meant = WidthMeant(*input.wid, hostWidth);
-      for (int i = 0; i < drawn.EntLineN; ++i) {
-        if (drawn.EntLine[i].att.Wid == meant) continue;
-        r.problems.push_back("the width typed (" + Platform::Utf16ToUtf8(*input.wid) +
-                             ") does not reach the drawing: the host draws width " +
-                             std::to_string(drawn.EntLine[i].att.Wid) +
-                             (bat.zw ? "" : " (the batch file has no #zw)"));
-        lost = true;
-        break;
-      }
+  const After a = HostRead(drawing, answer, plan, bat.utf8, user);
+  for (const auto& n : a.notes) r.report.push_back("host: " + n);
+  for (const auto& f : a.findings) r.problems.push_back(f.text);
+  r.status = WorstOf(a.findings);
+  if (a.control.untouched || a.control.hasError) return r;
+  JwwGaibu::TJGdata drawn;
+  drawn.ReadTempText(FromUtf8(a.applied, true));
+  r.report.push_back("host: draws " + std::to_string(drawn.EntLineN) + " line(s)");
+  if (input.wid && drawn.EntLineN > 0) {
+    const int meant = WidthMeant(*input.wid, drawn.CurWid);
+    for (int i = 0; i < drawn.EntLineN; ++i) {
+      if (drawn.EntLine[i].att.Wid == meant) continue;
+      r.problems.push_back("the width typed (" + Platform::Utf16ToUtf8(*input.wid) +
+                           ") does not reach the drawing: the host draws width " +
+                           std::to_string(drawn.EntLine[i].att.Wid) +
+                           ((plan.reads & kWidths) ? "" : " (the batch file has no #zw)"));
+      r.status = Worse(r.status, Status::kMisread);
+      break;
     }
   }
-  if (lost || !bat.warnings.empty()) r.status = 4;
   return r;
 }
 

@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "tools/jwhost/jwhost_bat.h"
+#include "tools/jwhost/jwhost_files.h"
+#include "tools/jwhost/jwhost_status.h"
 
 namespace jwhost {
-
-// jwhost keeps file names as UTF-8 text. A path made from a std::string would take the
-// ANSI code page on Windows, so every file name goes through these.
-std::filesystem::path PathOf(std::string_view utf8);
-std::string Utf8Of(const std::filesystem::path& path);
 
 // What the user does in the dialog. Unset values stay as the dialog shows them (from its
 // settings file, or the defaults).
@@ -38,13 +35,11 @@ struct DialogOutcome {
 // closes it. A refused OK is followed by closing the window, which writes nothing.
 DialogOutcome RunDialog(const std::u16string& exePath, const DialogInput& input);
 
-// One transform run as the host carries it out through a batch file: the host's
+// One run of t572 as the host carries it out through a batch file: the host's
 // JWC_TEMP.TXT from the full exchange file, the dialog, and what the host takes from the
 // answer.
 struct HostRun {
-  int status = 0;  // 0 done, 1 a file could not be read or written, 3 the dialog refused,
-                   // 4 the batch file would be misread or loses part of the answer,
-                   // 5 it asks for something jwhost does not model (nothing run)
+  Status status = Status::kDone;
   std::vector<std::string> report;    // what the host did
   std::vector<std::string> problems;  // what went wrong, each on its own line
 };

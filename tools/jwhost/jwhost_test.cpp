@@ -1,4 +1,5 @@
-// Tests of the host stand-in: the SVG drawing and the headless run of the dialog.
+// Tests of the host stand-in: the SVG drawing and the headless run of t572's dialog, on its
+// own and through its batch file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "tools/jwhost/jwhost_bat.h"
+#include "tools/jwhost/jwhost_exchange.h"
 #include "tools/jwhost/jwhost_run.h"
 #include "tools/jwhost/jwhost_svg.h"
 #include "util/platform.h"
@@ -248,6 +250,8 @@ TEST_F(RunDialogTest, UnsetValuesComeFromTheSettingsFile) {
 
 // ---- The host's side of the batch file --------------------------------------------------
 
+// ---- t572 through its batch file -------------------------------------------------------
+
 namespace batfile {
 
 std::string Crlf(std::initializer_list<std::string_view> lines) {
@@ -261,162 +265,6 @@ std::string ReadAll(const fs::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// A well-formed batch file; the cases below spoil one thing at a time.
-const std::string kGood = Crlf({"@REM memo", "@echo off", "REM #jww", "REM #cd", "REM #h1",
-                                "REM #hc \x89\x7E\x82\xF0\x91\x49\x91\xF0", "REM #zw", "REM #e",
-                                "\"%~dp0t572.exe\""});
-
-TEST(ReadBat, ReportsWhatTheHostWouldMisread) {
-  const struct {
-    const char* what;
-    std::string bytes;
-    const char* warning;  // a part of the one warning expected; nullptr for none
-  } cases[] = {
-      {"well formed", kGood, nullptr},
-      {"lower-case rem", Crlf({"rem #jww", "rem #cd", "rem #e", "\"%~dp0a.exe\""}), nullptr},
-      {"no #jww", Crlf({"REM #cd", "REM #e"}), "no #jww"},
-      {"no #e", Crlf({"REM #jww", "REM #cd"}), "no #e"},
-      {"# past the tenth byte", Crlf({"REM #jww", "REM       #zw", "REM #e"}),
-       "line 2: \"#zw\" starts at byte 11"},
-      {"# on the tenth byte is read", Crlf({"REM #jww", "REM      #zw", "REM #e"}), nullptr},
-      {"#hc away from #h1", Crlf({"REM #jww", "REM #h1", "REM #zw", "REM #hc x", "REM #e"}),
-       "line 4: #hc is not on the line right after"},
-      {"#hc without selection", Crlf({"REM #jww", "REM #hc x", "REM #e"}), "#hc is not"},
-      {"not Shift-JIS", Crlf({"@REM \xFF memo", "REM #jww", "REM #e"}), "line 1: not Shift-JIS"},
-      {"UTF-8 text", Crlf({"@REM \xE5\x86\x86\xE3\x82\x92\xE7\xB5\x90\xE3\x81\xB6", "REM #jww", "REM #e"}),
-       "line 1: not Shift-JIS"},
-      {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + Crlf({"REM #jww", "REM #e"}), "byte-order mark"},
-      {"LF line ends", "REM #jww\r\nREM #cd\nREM #e\n", "line 2: ends in LF alone (2 such lines)"},
-      {"bare program name", Crlf({"REM #jww", "REM #e", "t572.exe"}), "line 3: starts t572.exe by bare name"},
-      {"start without /w", Crlf({"REM #jww", "REM #e", "start \"\" \"%~dp0a.exe\""}), "without /w"},
-      {"start /w waits", Crlf({"REM #jww", "REM #e", "start /w \"\" \"%~dp0a.exe\""}), nullptr},
-      {"directive after #e", Crlf({"REM #jww", "REM #e", "REM #zw"}), "after #e is not read"},
-      {"unknown directive", Crlf({"REM #jww", "REM #zq", "REM #e"}), "\"#zq\" is no directive"},
-  };
-  for (const auto& c : cases) {
-    const jwhost::BatFile bat = jwhost::ReadBat(c.bytes);
-    if (c.warning == nullptr) {
-      EXPECT_THAT(bat.warnings, ::testing::IsEmpty()) << c.what;
-    } else {
-      EXPECT_THAT(bat.warnings, ::testing::ElementsAre(::testing::HasSubstr(c.warning))) << c.what;
-    }
-  }
-}
-
-TEST(ReadBat, TakesTheDirectivesUpToE) {
-  const auto bat = jwhost::ReadBat(
-      Crlf({"REM #jww", "rem #cd", "REM #h1", "REM #zw", "REM #3ln", "REM #5#", "REM #g1",
-            "REM #e", "REM #gn"}));
-  EXPECT_TRUE(bat.jww && bat.cd && bat.zw && bat.allGroups && bat.end);
-  EXPECT_FALSE(bat.gn);  // after #e
-  EXPECT_EQ(bat.selection, 1);
-  EXPECT_THAT(bat.points, ::testing::ElementsAre(1, 2, 3, 4, 5));
-  const auto off = jwhost::ReadBat(Crlf({"REM #jww", "REM       #zw", "REM #e"}));
-  EXPECT_FALSE(off.zw);  // the '#' lies too far to the right
-}
-
-// Every section the host can write; the current layer group is 0, one circle lies in 1.
-const std::string kFull = Crlf({"file=C:\\jww\\a b.jww", "hk 0",
-                                "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "hzs 420 297",
-                                "lgn\x95\xC7", "lg0 2", "lyn\x83\x5C\x83\x74\x83\x67", "ly2 2",
-                                "lc2", "lt1", "lw25", "hp1 10 20", "hp2 30 40", "hhp1", "z1",
-                                "cc3", "ci 0 0 5", "lg1", "ci 9 9 9", "lg0", "ci 20 0 5"});
-
-TEST(HostExchange, WritesOnlyWhatTheDirectivesAskFor) {
-  const std::string head = "hq\r\nhk 0\r\nhs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\r\n";
-  const struct {
-    const char* directives;
-    std::string expected;
-  } cases[] = {
-      {"", head + Crlf({"lg0", "ly2", "lc2", "lt1", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
-      {"#zw", head + Crlf({"lg0", "ly2", "lc2", "lt1", "lw25", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
-      {"#gn", head + Crlf({"lgn\x95\xC7", "lg0 2", "lyn\x83\x5C\x83\x74\x83\x67", "ly2 2", "lc2",
-                           "lt1", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
-      {"#1", head + Crlf({"lg0", "ly2", "lc2", "lt1", "hp1 10 20", "hhp1", "ci 0 0 5", "lg1",
-                          "lg0", "ci 20 0 5"})},
-      {"#2#", head + Crlf({"lg0", "ly2", "lc2", "lt1", "hp1 10 20", "hp2 30 40", "hhp1",
-                           "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
-      {"#g1", head + Crlf({"lg0", "ly2", "lc2", "lt1", "ci 0 0 5", "lg1", "ci 9 9 9", "lg0",
-                           "ci 20 0 5"})},
-      {"#hf", "hq\r\nfile=C:\\jww\\a b.jww\r\n" + head.substr(4) +
-                  Crlf({"lg0", "ly2", "lc2", "lt1", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
-      {"#zs", head + Crlf({"hzs 420 297", "lg0", "ly2", "lc2", "lt1", "ci 0 0 5", "lg1", "lg0",
-                           "ci 20 0 5"})},
-      {"#zz", head + Crlf({"lg0", "ly2", "lc2", "lt1", "z1", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
-      {"#zc", head + Crlf({"lg0", "ly2", "lc2", "lt1", "cc3", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})},
-  };
-  for (const auto& c : cases) {
-    std::string bat = "REM #jww\r\nREM #cd\r\nREM #h1\r\n";
-    if (*c.directives) bat += std::string("REM ") + c.directives + "\r\n";
-    bat += "REM #e\r\n";
-    std::vector<std::string> notes;
-    std::string error;
-    const std::string out = jwhost::HostExchange(kFull, jwhost::ReadBat(bat), notes, error);
-    EXPECT_EQ(error, "") << c.directives;
-    EXPECT_EQ(out, c.expected) << c.directives;
-  }
-}
-
-// An entity of another layer group is left out with the lines that belong to it: its
-// "z" marks, the "msg" of a dimension (whose line and text both go), the "pl" of a
-// polyline. Left behind, they would attach to the next entity that is written.
-TEST(HostExchange, AnEntityLeftOutTakesItsOwnLinesAlong) {
-  const std::string full =
-      Crlf({"lg0", "ci 0 0 5", "lg1", "z1", "msg", "0 0 3 4", "cs 0 1 10 0 \"5", "pl",
-            "1 1 2 2", "2 2 3 3", "#", "lg0", "z2", "msg", "1 1 5 5", "cs 0 1 10 0 \"6"});
-  std::vector<std::string> notes;
-  std::string error;
-  const std::string out = jwhost::HostExchange(
-      full, jwhost::ReadBat("REM #jww\r\nREM #cd\r\nREM #h1\r\nREM #zz\r\nREM #e\r\n"), notes, error);
-  EXPECT_EQ(error, "");
-  EXPECT_EQ(out, "hq\r\n" + Crlf({"lg0", "ci 0 0 5", "lg1", "#", "lg0", "z2", "msg", "1 1 5 5",
-                                   "cs 0 1 10 0 \"6"}));
-}
-
-TEST(HostExchange, PaperUnitsOnlyWhenBothSidesAgree) {
-  const std::string paper = Crlf({"bz", "lg0", "ci 0 0 5"});
-  const struct {
-    const char* bat;
-    std::string full;
-    bool refused;
-  } cases[] = {
-      {"REM #bz\r\nREM #e\r\n", paper, false},
-      {"REM #e\r\n", paper, true},
-      {"REM #bz\r\nREM #e\r\n", Crlf({"lg0", "ci 0 0 5"}), true},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::string> notes;
-    std::string error;
-    const std::string out = jwhost::HostExchange(c.full, jwhost::ReadBat(c.bat), notes, error);
-    EXPECT_EQ(!error.empty(), c.refused) << c.bat << error;
-    EXPECT_EQ(out.empty(), c.refused) << c.bat;
-  }
-}
-
-TEST(HostAnswer, AppliesWidthCommandsOnlyWithZw) {
-  const struct {
-    const char* bat;
-    std::string answer;
-    std::string applied;
-    int ignored;  // notes about commands the host ignores
-  } cases[] = {
-      {"REM #zw\r\n", Crlf({"lg0", "lw35", "0 0 1 1"}), Crlf({"lw25", "lg0", "lw35", "0 0 1 1"}), 0},
-      {"", Crlf({"lg0", "lw35", "0 0 1 1"}), Crlf({"lw25", "lg0", "0 0 1 1"}), 1},
-      {"", "\xEF\xBB\xBF" + Crlf({"bz", "0 0 1 1"}), "\xEF\xBB\xBF" + Crlf({"lw25", "bz", "0 0 1 1"}), 0},
-      {"REM #zw\r\n", Crlf({"hq", "ci 0 0 5"}), "", 0},  // untouched: nothing is drawn
-      {"REM #zw\r\n", "", "", 0},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::string> notes;
-    const auto bat = jwhost::ReadBat(std::string("REM #jww\r\n") + c.bat + "REM #e\r\n");
-    EXPECT_EQ(jwhost::HostAnswer(c.answer, bat, 25, true, notes), c.applied) << c.answer;
-    const auto n = std::count_if(notes.begin(), notes.end(), [](const std::string& s) {
-      return s.find("ignores \"lw35\"") != std::string::npos;
-    });
-    EXPECT_EQ(n, c.ignored) << c.answer;
-  }
 }
 
 // The dialog run through a batch file, with the host's width 25 and two circles.
@@ -438,9 +286,11 @@ class RunThroughBatTest : public RunDialogTest {
 
 TEST_F(RunThroughBatTest, ShippedBatchFilePassesItsOwnCheck) {
   const auto bat = jwhost::ReadBat(Shipped());
-  EXPECT_THAT(bat.warnings, ::testing::IsEmpty());
-  EXPECT_TRUE(bat.jww && bat.cd && bat.zw && bat.end);
-  EXPECT_EQ(bat.selection, 1);
+  const auto plan = jwhost::PlanFor(bat, 0);
+  EXPECT_THAT(plan.findings, ::testing::IsEmpty());
+  EXPECT_TRUE(bat.jww && plan.cd && (plan.reads & jwhost::kWidths));
+  EXPECT_EQ(plan.selection, 1);
+  EXPECT_TRUE(jwhost::StartsT572(bat));
 }
 
 TEST_F(RunThroughBatTest, WidthReachesTheDrawingOnlyThroughZw) {
@@ -448,7 +298,7 @@ TEST_F(RunThroughBatTest, WidthReachesTheDrawingOnlyThroughZw) {
     const char* what;
     std::string bat;
     const char* wid;
-    int status;
+    int status;  // exit status
     int drawnWidth;
     const char* problem;  // part of a problem reported; nullptr for none
   } cases[] = {
@@ -457,10 +307,11 @@ TEST_F(RunThroughBatTest, WidthReachesTheDrawingOnlyThroughZw) {
       {"shipped, width 0", Shipped(), "0", 0, 0, nullptr},
       {"no #zw", Without(Shipped(), "REM #zw"), "35", 4, 25, "does not reach the drawing"},
       {"no #cd", Without(Shipped(), "REM #cd"), "35", 4, -1, "no #cd"},
-      // Nothing is run for a batch file jwhost cannot play.
+      // Nothing is run for a batch file jwhost cannot play: #hp needs the sheet size.
       {"#hp", With(Shipped(), "REM #hp"), "35", 5, -1, "not modelled: #hp"},
-      {"#h3", Shipped().replace(Shipped().find("REM #h1"), 7, "REM #h3"), "35", 5, -1,
-       "not modelled: #h3"},
+      {"#jw", With(Shipped(), "REM #jw"), "35", 5, -1, "not modelled: #jw"},
+      // Only texts are selected, and there are none: the host runs nothing.
+      {"#h3", Shipped().replace(Shipped().find("REM #h1"), 7, "REM #h3"), "35", 0, -1, nullptr},
   };
   for (const auto& c : cases) {
     fs::remove(dir / "JWC_TEMP.TXT");
@@ -468,7 +319,7 @@ TEST_F(RunThroughBatTest, WidthReachesTheDrawingOnlyThroughZw) {
     jwhost::DialogInput in;
     in.wid = Platform::Utf8ToUtf16(c.wid);
     const auto r = jwhost::RunThroughBat(dir, full, jwhost::ReadBat(c.bat), in);
-    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(jwhost::Code(r.status), c.status) << c.what;
     if (c.problem == nullptr) {
       EXPECT_THAT(r.problems, ::testing::IsEmpty()) << c.what;
     } else {
@@ -479,286 +330,17 @@ TEST_F(RunThroughBatTest, WidthReachesTheDrawingOnlyThroughZw) {
       continue;
     }
     // What the program wrote, applied as the host does, gives lines of the expected width.
-    std::vector<std::string> notes;
-    const std::string applied = jwhost::HostAnswer(ReadAll(dir / "JWC_TEMP.TXT"),
-                                                   jwhost::ReadBat(c.bat), 25, true, notes);
-    std::ofstream(dir / "drawn.txt", std::ios::binary) << applied;
+    const auto bat = jwhost::ReadBat(c.bat);
+    const jwhost::After after = jwhost::HostRead(jwhost::ReadDrawing(full), ReadAll(dir / "JWC_TEMP.TXT"),
+                                                 jwhost::PlanFor(bat, 0), bat.utf8, {});
     JwwGaibu::TJGdata drawn;
-    ASSERT_TRUE(drawn.OpenTempFile(Platform::Utf8ToUtf16((dir / "drawn.txt").string())));
+    ASSERT_TRUE(drawn.ReadTempText(after.applied));
     ASSERT_EQ(drawn.EntLineN, 1) << c.what;
     EXPECT_EQ(drawn.EntLine[0].att.Wid, c.drawnWidth) << c.what;
   }
 }
 
 }  // namespace batfile
-
-}  // namespace
-
-namespace directives {
-
-using batfile::Crlf;
-
-std::multiset<std::string> LineSet(const std::string& text) {
-  std::multiset<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.insert(line);
-  }
-  return out;
-}
-
-std::vector<std::string> Minus(const std::multiset<std::string>& a, const std::multiset<std::string>& b) {
-  std::vector<std::string> out;
-  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
-  return out;
-}
-
-// Every section the host can write: the current layer group is 0, one circle lies in 1,
-// the first circle is tied to indicated point 1.
-const std::string kFull = Crlf({"file=C:\\jww\\\x95\x5C.jww", "hk 0",
-                                "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "hzs 420 297", "lg0 2",
-                                "lgn\x95\xC7", "ly2 2", "lyn\x83\x5C\x83\x74\x83\x67", "lc2",
-                                "lt1", "lw25", "z1", "cc3", "hhp1", "ci 0 0 5", "lg1",
-                                "ci 9 9 9", "lg0", "ci 20 0 5"});
-
-// One case per directive (or family member): the verdict (0 played, 4 misread, 5 not
-// modelled, -1 the full file refused), what it adds to and removes from the file the host
-// writes for "#jww #cd #h1 #e" alone, and whether the answer's width comes back.
-TEST(DirectiveTable, EveryDirectiveItsVerdictAndItsEffect) {
-  const jwhost::Points none, p1 = {{1, {10, 20}}}, p3 = {{1, {10, 20}}, {2, {-1.5, 0}}, {3, {1e-7, 3}}},
-                             p2 = {{1, {10, 20}}, {2, {-1.5, 0}}};
-  const struct {
-    std::vector<std::string_view> lines;  // directive lines besides #jww #cd #h1 #e
-    jwhost::Points points;
-    int status;
-    std::vector<std::string> added, removed;
-    bool widthsBack = false;
-    bool noH1 = false, noJww = false;
-  } cases[] = {
-      {{}, none, 0, {}, {}},
-      {{}, none, 4, {}, {}, false, false, true},                  // no #jww: misread
-      {{"REM #jw"}, none, 5, {}, {}},
-      {{}, none, 5, {}, {"ci 0 0 5", "ci 20 0 5"}, false, true},  // no selection directive
-      {{"REM #h0"}, none, 5, {}, {}},
-      {{"REM #h2"}, none, 5, {}, {}},
-      {{"REM #h3"}, none, 5, {}, {}},
-      {{"REM #h4"}, none, 5, {}, {}},
-      {{"REM #hp"}, none, 5, {}, {}},
-      {{"REM #hp"}, p1, 5, {}, {}},  // the reference point has no documented line
-      {{"REM #hc \x94\x5C\x97\xCD"}, none, 0, {}, {}},  // the message while selecting
-      {{"REM #g0"}, none, 0, {}, {}},
-      {{"REM #g1"}, none, 0, {"ci 9 9 9"}, {}},
-      {{"REM #zw"}, none, 0, {"lw25"}, {}, true},
-      {{"REM #bz"}, none, -1, {}, {}},  // the full file is in drawing units
-      {{"REM #zs"}, none, 0, {"hzs 420 297"}, {}},
-      {{"REM #gn"}, none, 0, {"lg0 2", "lgn\x95\xC7", "ly2 2", "lyn\x83\x5C\x83\x74\x83\x67"}, {"lg0", "ly2"}},
-      {{"REM #zz"}, none, 0, {"z1"}, {}},
-      {{"REM #zc"}, none, 0, {"cc3"}, {}},
-      {{"REM #hf"}, none, 0, {"file=C:\\jww\\\x95\x5C.jww"}, {}},
-      {{"REM #1"}, p1, 0, {"hhp1", "hp1 10 20"}, {}},
-      {{"REM #1"}, none, 5, {}, {}},
-      {{"REM #3#"}, p3, 0, {"hhp1", "hp1 10 20", "hp2 -1.5 0", "hp3 1E-7 3"}, {}},
-      {{"REM #3#"}, p2, 5, {}, {}},
-      {{"REM #0"}, none, 5, {}, {}},
-      {{"REM #2-"}, p2, 5, {}, {}},
-      {{"REM #1ln"}, p1, 5, {}, {}},
-      {{"REM #1ci"}, p1, 5, {}, {}},
-      {{"REM #2ch"}, p2, 5, {}, {}},
-      {{"REM #ht1"}, none, 5, {}, {}},
-      {{"REM #ht4"}, none, 5, {}, {}},
-      {{"REM #hr"}, none, 5, {}, {}},
-      {{"REM #h/"}, none, 5, {}, {}},
-      {{"REM #c"}, none, 5, {}, {}},
-      {{"REM #f"}, none, 5, {}, {}},
-      {{"REM #hm"}, none, 5, {}, {}},
-      {{"REM #:1 menu"}, none, 5, {}, {}},
-      {{"REM #zq"}, none, 4, {}, {}},  // no directive the host knows
-  };
-  std::vector<std::string> base;
-  const auto batOf = [](const auto& c) {
-    std::string bat = c.noJww ? "" : "REM #jww\r\n";
-    bat += "REM #cd\r\n";
-    if (!c.noH1) bat += "REM #h1\r\n";
-    for (const auto l : c.lines) (bat += l) += "\r\n";
-    return bat + "REM #e\r\n";
-  };
-  std::set<const jwhost::DirectiveFamily*> covered;
-  std::multiset<std::string> baseLines;
-  {
-    std::vector<std::string> notes;
-    std::string error;
-    baseLines = LineSet(jwhost::HostExchange(kFull, jwhost::ReadBat(batOf(cases[0])), notes, error));
-  }
-  EXPECT_EQ(baseLines, LineSet(Crlf({"hq", "hk 0", "hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "lg0",
-                                     "ly2", "lc2", "lt1", "ci 0 0 5", "lg1", "lg0", "ci 20 0 5"})));
-  for (const auto& c : cases) {
-    const std::string text = batOf(c);
-    const jwhost::BatFile bat = jwhost::ReadBat(text);
-    for (const auto& d : bat.directives)
-      for (const auto& row : jwhost::DirectiveTable())
-        if (row.matches(d)) {
-          covered.insert(&row);
-          break;
-        }
-    std::set<int> given = jwhost::PointsIn(kFull);
-    for (const auto& [n, p] : c.points) given.insert(n);
-    const auto notModelled = jwhost::NotModelled(bat, given);
-    std::vector<std::string> notes;
-    std::string error;
-    const std::string written = jwhost::HostExchange(kFull, bat, c.points, notes, error);
-    if (c.status < 0) {
-      EXPECT_NE(error, "") << text;
-      continue;
-    }
-    EXPECT_EQ(jwhost::BatStatus(bat, notModelled), c.status) << text;
-    // A directive not modelled is named, and said to be so.
-    if (c.status == 5) {
-      std::string named = "#h";
-      if (!c.lines.empty()) {
-        const std::string_view l = c.lines[0].substr(4);
-        named = l.substr(0, l.find(' '));
-      }
-      EXPECT_THAT(notModelled, ::testing::Contains(::testing::StartsWith("not modelled: " + named))) << text;
-      if (c.added.empty() && c.removed.empty()) continue;  // nothing is written for it
-    }
-    EXPECT_EQ(error, "") << text;
-    const auto lines = LineSet(written);
-    EXPECT_THAT(Minus(lines, baseLines), ::testing::UnorderedElementsAreArray(c.added)) << text;
-    EXPECT_THAT(Minus(baseLines, lines), ::testing::UnorderedElementsAreArray(c.removed)) << text;
-    // What comes back of an answer's width.
-    std::vector<std::string> n2, shown, problems;
-    const std::string after =
-        jwhost::DrawingAfter(kFull, Crlf({"lg0", "lw35", "0 0 1 1"}), bat, n2, shown, problems);
-    EXPECT_EQ(LineSet(after).count("lw35"), c.widthsBack ? 1u : 0u) << text;
-    EXPECT_EQ(problems.empty(), c.widthsBack) << text;
-  }
-  // Every row of the table has its case.
-  for (const auto& row : jwhost::DirectiveTable())
-    EXPECT_TRUE(covered.count(&row)) << "no case for " << row.family;
-}
-
-}  // namespace directives
-
-namespace answer {
-
-using batfile::Crlf;
-
-// The exchange text read as the host's stand-in reads a file.
-std::unique_ptr<JwwGaibu::TJGdata> Read(const std::string& text) {
-  const fs::path p = fs::temp_directory_path() / ("jwhost_answer_" + std::to_string(std::random_device{}()) + ".txt");
-  std::ofstream(p, std::ios::binary) << text;
-  auto g = std::make_unique<JwwGaibu::TJGdata>();
-  EXPECT_TRUE(g->OpenTempFile(Platform::Utf8ToUtf16(p.string())));
-  fs::remove(p);
-  return g;
-}
-
-// Group 0 is current (layer 1, colour 2, line type 1, width 25); group 1 holds one circle
-// drawn after other attributes, so that the answer must start from the host's own.
-const std::string kFull = Crlf({"hs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1", "lg0", "ly1", "lc2", "lt1",
-                                "lw25", "ci 0 0 5", "pl", "0 0 1 0", "1 0 1 1", "#", "lg1",
-                                "ly3", "lc5", "lt2", "lw50", "ci 9 9 9"});
-const std::string kBat = "REM #jww\r\nREM #cd\r\nREM #h1\r\nREM #e\r\n";
-
-struct After {
-  std::string text;
-  std::vector<std::string> notes, shown, problems;
-};
-After Host(const std::string& answer, const std::string& bat = kBat) {
-  After a;
-  a.text = jwhost::DrawingAfter(kFull, answer, jwhost::ReadBat(bat), a.notes, a.shown, a.problems);
-  return a;
-}
-
-TEST(DrawingAfter, HdErasesTheSelectionAndTheAnswerTakesTheHostsAttributes) {
-  const struct {
-    const char* what;
-    std::string answer;
-    std::string bat;
-    int circles, lines;   // in the drawing after
-    bool groupOneKept;    // the circle of the group that was not selected
-    const char* shown;    // nullptr: nothing shown
-  } cases[] = {
-      {"untouched", Crlf({"hq", "ci 1 1 1"}), kBat, 2, 2, true, nullptr},
-      {"hd", Crlf({"hd", "ci 1 1 1"}), kBat, 2, 0, true, nullptr},
-      {"hd later in the answer", Crlf({"ci 1 1 1", "hd"}), kBat, 2, 0, true, nullptr},
-      {"no hd: the selection stays", Crlf({"ci 1 1 1"}), kBat, 3, 2, true, nullptr},
-      {"hd with #g1 erases every group", Crlf({"hd", "ci 1 1 1"}),
-       "REM #jww\r\nREM #cd\r\nREM #h1\r\nREM #g1\r\nREM #e\r\n", 1, 0, false, nullptr},
-      {"he: nothing done", Crlf({"hd", "ci 1 1 1", "he no circles", "he second"}), kBat, 2, 2,
-       true, "error: no circles"},
-      {"h#: the last is shown", Crlf({"h#first", "ci 1 1 1", "h# last one"}), kBat, 3, 2, true,
-       "message: last one"},
-  };
-  for (const auto& c : cases) {
-    const After a = Host(c.answer, c.bat);
-    EXPECT_THAT(a.problems, ::testing::IsEmpty()) << c.what;
-    const auto g = Read(a.text);
-    EXPECT_EQ(g->EntCircN, c.circles) << c.what;
-    EXPECT_EQ(g->EntLineN, c.lines) << c.what;
-    bool groupOne = false, answered = false;
-    for (int i = 0; i < g->EntCircN; ++i) {
-      const auto& ci = g->EntCirc[i];
-      if (ci.cx == 9) {
-        groupOne = true;
-        EXPECT_EQ(ci.att.LGrp, 1) << c.what;
-        EXPECT_EQ(ci.att.Col, 5) << c.what;
-      }
-      if (ci.cx == 1) {
-        answered = true;
-        // The host's current attributes, not those the full file ended with.
-        EXPECT_EQ(ci.att.LGrp, 0) << c.what;
-        EXPECT_EQ(ci.att.Lay, 1) << c.what;
-        EXPECT_EQ(ci.att.Col, 2) << c.what;
-        EXPECT_EQ(ci.att.Ltp, 1) << c.what;
-        EXPECT_EQ(ci.att.Wid, 25) << c.what;
-      }
-    }
-    EXPECT_EQ(groupOne, c.groupOneKept) << c.what;
-    // The answer's circle is drawn unless the answer is untouched or an error.
-    EXPECT_EQ(answered, c.answer.rfind("hq", 0) != 0 && c.answer.find("he ") == std::string::npos)
-        << c.what;
-    if (c.shown == nullptr) {
-      EXPECT_THAT(a.shown, ::testing::IsEmpty()) << c.what;
-    } else {
-      EXPECT_THAT(a.shown, ::testing::ElementsAre(::testing::AllOf(
-                               ::testing::StartsWith(c.shown), ::testing::HasSubstr("[reported"))))
-          << c.what;
-    }
-  }
-  // The full file itself stays when nothing is drawn.
-  EXPECT_EQ(Host(Crlf({"hq"})).text, kFull);
-  EXPECT_EQ(Host(Crlf({"he x", "ci 1 1 1"})).text, kFull);
-  // Erasing is marked as a reported rule.
-  EXPECT_THAT(Host(Crlf({"hd"})).notes, ::testing::Contains(::testing::AllOf(
-                                           ::testing::HasSubstr("\"hd\""), ::testing::HasSubstr("[reported]"))));
-}
-
-TEST(DrawingAfter, AnHsharpInsideAPolylineCutsIt) {
-  const After a = Host(Crlf({"hd", "pl", "0 0 1 0", "1 0 1 1", "h#cut", "1 1 2 1", "2 1 2 2", "#"}));
-  const auto g = Read(a.text);
-  ASSERT_EQ(g->EntLineN, 4);
-  EXPECT_NE(g->EntLine[0].CrvNo, 0);
-  EXPECT_EQ(g->EntLine[1].CrvNo, g->EntLine[0].CrvNo);
-  EXPECT_EQ(g->EntLine[2].CrvNo, 0);
-  EXPECT_EQ(g->EntLine[3].CrvNo, 0);
-  EXPECT_THAT(a.notes, ::testing::Contains(::testing::HasSubstr("ends the polyline there [reported]")));
-  EXPECT_THAT(a.shown, ::testing::ElementsAre(::testing::StartsWith("message: cut")));
-}
-
-TEST(DrawingAfter, ReportsWhatTheHostWouldMisreadOrLose) {
-  const struct {
-    std::string answer;
-    const char* problem;
-  } cases[] = {
-      {Crlf({"lw35", "ci 1 1 1"}), "ignores \"lw35\""},
-      {Crlf({"bz", "ci 1 1 1"}), "the answer sends \"bz\""},
-      {"\xEF\xBB\xBF" + Crlf({"ci 1 1 1"}), "the answer is in UTF-8"},
-  };
-  for (const auto& c : cases)
-    EXPECT_THAT(Host(c.answer).problems, ::testing::ElementsAre(::testing::HasSubstr(c.problem))) << c.answer;
-}
 
 TEST(RenderSvg, WhatHdErasesIsDrawnGreyAndDashedBesideTheAnswer) {
   JwwGaibu::TJGdata passed, drawn;
@@ -779,4 +361,4 @@ TEST(RenderSvg, WhatHdErasesIsDrawnGreyAndDashedBesideTheAnswer) {
   EXPECT_NE(svg.find("message shown: done [reported]"), std::string::npos);
 }
 
-}  // namespace answer
+}  // namespace

@@ -1,0 +1,42 @@
+// jwhost play: the whole host loop for any transform. The host's write into the batch
+// file's folder, the transform run as the batch file says (or a native build of it), the
+// host's read of the answer, and again for an "hr" or "h/" answer, bounded.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/jwhost/jwhost_exchange.h"
+#include "tools/jwhost/jwhost_status.h"
+
+namespace jwhost {
+
+// The rounds of a chain or a repeat jwhost plays at most: a chained pair was seen to run
+// twice and a 16-round "hr" loop crashed the host.
+inline constexpr int kMaxRounds = 8;
+
+struct PlayInput {
+  std::string bat;                 // the batch file (UTF-8 path)
+  std::string full;                // the whole drawing
+  std::string out;                 // the drawing after, a full exchange file
+  std::optional<std::string> svg;  // the last round drawn: what was passed and what is drawn
+  std::optional<Range> range;
+  std::vector<std::pair<double, double>> points;  // in the order asked
+  int menu = 0;                    // 0: none given
+  std::vector<std::string> options;
+  std::optional<std::string> exec;  // a program run in place of the batch file
+};
+
+Status Play(const PlayInput& in, std::ostream& out, std::ostream& err);
+
+// Runs the transform in folder: exec with the parameters when given; else the batch file
+// through the command interpreter (cmd /c on Windows, Wine's cmd elsewhere). Its exit
+// status; how says what was run; false (why set) when nothing could be run.
+bool RunTransform(const std::string& folder, const std::string& bat,
+                  const std::vector<std::string>& params, const std::optional<std::string>& exec,
+                  int& status, std::string& how, std::string& why);
+
+}  // namespace jwhost
