@@ -61,7 +61,17 @@ class Out {
       MyFunc::AppendFloatText(bytes, v[k]);
     }
   }
+  // A text of the drawing on a line of its own: a line break or NUL in it would end the
+  // line (or the file) early, so control characters other than tabs become blanks.
   void Text(std::u16string_view t) {
+    for (char16_t c : t) {
+      if (c < 0x20 && c != u'\t') {
+        std::u16string clean(t);
+        for (char16_t& d : clean)
+          if (d < 0x20 && d != u'\t') d = u' ';
+        return Text(std::u16string_view(clean));
+      }
+    }
     bool ascii = true;
     for (char16_t c : t) ascii = ascii && c < 0x80;
     if (ascii) {
@@ -476,8 +486,9 @@ class Writer {
     Extent(v[0], v[1]), Extent(v[2], v[3]);
     body_.Numbers("", v, 4), body_.End();
     TextAttrs(e.text);
-    // The marks go with the dimension, which the text line makes: after the line segment,
-    // which would take them.
+    // The "cs" line makes the dimension: its own layer, and its marks (after the line
+    // segment, which would take them).
+    Place(e.b);
     Marks(e.b.flags, kDimensionFlags);
     TextLine(F::kTextKeywords[F::kDimTextVariant].bytes(), e.text);
     ++r_.entities;

@@ -256,6 +256,7 @@ TEST(JwwExchange, TheHostsLayout) {
 TEST(JwwExchange, PaperUnitsAndUtf8) {
   Document doc = MustRead(Write(EveryClass(700), true));
   doc.entities.texts[0].text = u"寸法 ✓";  // ✓ is not in Shift-JIS
+  doc.entities.texts[1].text = u"two\r\nlines";  // a line break would end the line early
   ExchangeOptions o;
   o.paperUnits = true;
   o.fileName = u"C:\\jww\\図面.jww";
@@ -267,6 +268,8 @@ TEST(JwwExchange, PaperUnitsAndUtf8) {
   EXPECT_EQ(sj.EntLine[0].x2, 3);  // as stored
   EXPECT_EQ(sj.ZumenFile, u"C:\\jww\\図面.jww");
   EXPECT_EQ(sj.EntText[0].st, u"寸法 ?");
+  EXPECT_EQ(sj.EntText[1].st, u"two  lines");
+  EXPECT_EQ(sj.EntN, static_cast<int>(doc.entities.size()));
   o.utf8 = true;
   JwwGaibu::TJGdata u8;
   const std::string text = ExchangeFile(doc, o, rep);

@@ -8,6 +8,7 @@
 //   jwhost directives
 //   jwhost host-write --bat FILE <full-exchange-file> -o <JWC_TEMP.TXT> [--point X,Y]…
 //   jwhost host-read --bat FILE <full-exchange-file> <answer-file> -o <drawing-after>
+//   jwhost convert <drawing.jww> -o <full.txt> [--bz] [--utf8]
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "tools/jwhost/jwhost_bat.h"
+#include "tools/jwhost/jwhost_jww.h"
 #include "tools/jwhost/jwhost_run.h"
 #include "tools/jwhost/jwhost_svg.h"
 #include "util/platform.h"
@@ -70,6 +72,10 @@ const char kHelp[] =
     "      file (the full file, less the selection when the answer sends \"hd\", then the\n"
     "      answer as the host applies it). What the user is shown (\"h#\", \"he\") goes to\n"
     "      stdout, marked [reported] where the rule is only reported by users.\n"
+    "  jwhost convert <drawing.jww> -o <full.txt> [--bz] [--utf8]\n"
+    "      Reads the host's own drawing file and writes it as the full exchange file the\n"
+    "      host would write from it (every section; --bz: paper units; --utf8: UTF-8).\n"
+    "      Wherever a full exchange file is taken, a .jww drawing may be given instead.\n"
     "exit status: 0 done, 1 a file could not be read or written, 2 bad arguments,\n"
     "             3 the dialog refused the input (message on stderr),\n"
     "             4 the batch file would be misread, or the host loses part of the answer,\n"
@@ -113,6 +119,15 @@ bool ReadFileBytes(const std::string& path, std::string& out) {
   s << f.rdbuf();
   out = s.str();
   return true;
+}
+
+// A full exchange file, or a .jww drawing as the full file the host would write from it.
+bool ReadFullFile(const std::string& path, std::string& out, bool paperUnits) {
+  if (!jwhost::IsJwwFile(path)) return ReadFileBytes(path, out);
+  std::string error;
+  if (jwhost::ReadJwwAsFullFile(path, out, error, {paperUnits, false})) return true;
+  std::cerr << "jwhost: " << error << "\n";
+  return false;
 }
 
 bool ReadBatFile(const std::string& path, jwhost::BatFile& bat) {
@@ -268,7 +283,8 @@ bool ReadExchange(const std::string& path, JwwGaibu::TJGdata& g) {
 bool HostWrites(const std::string& batPath, const std::string& fullPath,
                 const jwhost::Points& points, jwhost::BatFile& bat, std::string& full,
                 std::string& host, int& status, bool quiet = false) {
-  if (!ReadBatFile(batPath, bat) || !ReadFileBytes(fullPath, full)) {
+  if (!ReadBatFile(batPath, bat) ||
+      !ReadFullFile(fullPath, full, (bat.writes & jwhost::kPaperUnits) != 0)) {
     status = kFailed;
     return false;
   }
@@ -351,6 +367,7 @@ int Render(const std::vector<std::string>& args) {
   FileArgs fa;
   std::string why;
   jwhost::RenderOptions opt;
+  bool widthGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -366,6 +383,7 @@ int Render(const std::vector<std::string>& args) {
         return Usage("--width needs a number of pixels, 100..10000");
       opt.width = *v;
       opt.maxHeight = *v;
+      widthGiven = true;
     } else {
       return Usage("unknown option " + a);
     }
@@ -376,6 +394,8 @@ int Render(const std::vector<std::string>& args) {
   if (files.empty()) return Usage("render needs an exchange file");
   if (files.size() > 2) return Usage("render takes an exchange file and at most one answer file");
   if (out.empty()) return Usage("render needs -o <out.svg>");
+  // A whole drawing: an A3 sheet's size at 96 dpi unless a width is given.
+  if (!widthGiven && jwhost::IsJwwFile(files[0])) opt.width = 1587, opt.maxHeight = 1123;
 
   JwwGaibu::TJGdata passed;
   std::optional<JwwGaibu::TJGdata> answer;
@@ -397,7 +417,13 @@ int Render(const std::vector<std::string>& args) {
       }
     }
   } else {
-    if (!ReadExchange(files[0], passed)) return kFailed;
+    if (jwhost::IsJwwFile(files[0])) {
+      std::string full;
+      if (!ReadFullFile(files[0], full, false) || !ReadExchangeText(full, "drawing.txt", passed))
+        return kFailed;
+    } else if (!ReadExchange(files[0], passed)) {
+      return kFailed;
+    }
     if (files.size() == 2) {
       // The answer as the host carries it out, every command allowed: control lines
       // ("hd", "h#", "he") are done, not drawn.
@@ -440,7 +466,7 @@ int RunBat(const std::string& folder, const std::optional<std::string>& input,
   bat = jwhost::ReadBat(batBytes);
   const fs::path dir = jwhost::PathOf(folder);
   const std::string fullPath = input ? *input : jwhost::Utf8Of(dir / "JWC_TEMP.TXT");
-  if (!ReadFileBytes(fullPath, full)) return kFailed;
+  if (!ReadFullFile(fullPath, full, (bat.writes & jwhost::kPaperUnits) != 0)) return kFailed;
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (!fs::is_directory(dir)) {
@@ -559,6 +585,7 @@ int Main(std::vector<std::string> args) {
   if (cmd == "directives") return Directives(args);
   if (cmd == "host-write") return HostHalf(args, true);
   if (cmd == "host-read") return HostHalf(args, false);
+  if (cmd == "convert") return jwhost::Convert(args);
   return Usage("unknown command " + cmd);
 }
 
