@@ -4,6 +4,7 @@
 // way the entity lists, block definitions and images are fuzzed directly). A read either
 // consumes every byte or names an offset within the file; what it reads converts to an
 // exchange file that the library reads back with one entity per entity written.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,15 +18,15 @@
 namespace {
 
 const std::string& Header(int which) {
-  static const std::string headers[4] = [] {
-    std::string h[4];
+  static const std::array<std::string, 4> headers = [] {
+    std::array<std::string, 4> h;
     const std::uint32_t versions[4] = {351, 420, 600, 700};
     for (int i = 0; i < 4; ++i) {
       JwwFile::testing::Writer w(versions[i], i % 2 == 1);
       w.Header(JwwFile::testing::EmptyDrawing());
       h[i] = w.bytes;
     }
-    return std::to_array(h);
+    return h;
   }();
   return headers[which];
 }
