@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
-#include <sstream>
 #include <vector>
 
 #include "gaibu/JwwGaibu.h"
@@ -56,13 +55,6 @@ JwwFile::Document Drawing(int n) {
   return d;
 }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -95,7 +87,7 @@ int main(int argc, char** argv) {
       const auto a = Clock::now();
       JwwFile::Document d;
       JwwFile::ReadError e;
-      if (!JwwFile::Read(ReadFile(jww), d, e)) {
+      if (!JwwFile::ReadFile(jww, d, e)) {
         std::fprintf(stderr, "bench_jww: %s\n", e.Text().c_str());
         return 1;
       }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,6 +158,8 @@ struct ReadError {
 // Reads the whole file. False (error set, doc holding what was read) when the bytes are not
 // a drawing this reader knows, are cut short, or go on after the last item.
 bool Read(std::string_view bytes, Document& doc, ReadError& error);
+// The same for the file at path, read whole first (an error at offset 0 when it cannot be).
+bool ReadFile(const std::filesystem::path& path, Document& doc, ReadError& error);
 
 // Block definitions nest at most this deep (a definition inside a definition's list).
 inline constexpr int kMaxNesting = 16;

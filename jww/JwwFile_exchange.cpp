@@ -121,9 +121,13 @@ class Writer {
     cur.kc = static_cast<int>(d_.currentText.colour);
     cur.font = kDefaultFont;
     s_ = cur;
+    // About 50 bytes an entity line: room for them at once rather than at every doubling.
+    Platform::detail::ReserveLarge(body_.bytes, d_.entities.size() * 56 + 4096);
     Entities();
     Header(cur);
+    out_.bytes.reserve(out_.bytes.size() + body_.bytes.size() + 20000);
     out_.bytes += body_.bytes;
+    body_.bytes = std::string();
     Table();
     r_.unencodable = out_.unencodable + body_.unencodable;
     return std::move(out_.bytes);

@@ -2,13 +2,17 @@
 // lengths, so every item is read in order; the entity records carry none either, so an
 // unknown class stops the read. Every count and length is checked against the bytes left
 // before anything is allocated for it.
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "jww/JwwFile.h"
 #include "util/platform.h"
+#include "util/platform_internal.h"
 
 namespace JwwFile {
 
@@ -239,13 +243,33 @@ class Reader {
     return n;
   }
 
+  // Room for the rest of a list's elements in the vector of the kind just met, at most as
+  // many as the bytes left could hold: entities are appended without moving the earlier
+  // ones (a million records would otherwise be copied again at every doubling), and a
+  // hostile count reserves no more than the file could fill.
+  template <class T>
+  void Room(std::vector<T>& v, std::size_t minBytes) {
+    if (!v.empty() || listLeft_ == 0) return;
+    const std::size_t fit = (n_ - at_) / minBytes + 1;
+    const std::size_t want = std::min<std::size_t>(listLeft_, fit);
+    if (want < 1024) return;
+    v.reserve(want);
+    Platform::detail::AdviseLargeBuffer(v.data(), want * sizeof(T));
+  }
+  std::size_t listLeft_ = 0;  // elements of the current list still to come, this one included
+
   void List(EntityList& list, ListKind kind, int depth) {
     const char* what = kind == ListKind::Main          ? "the main entity list's count"
                        : kind == ListKind::Definitions ? "the block-definition list's count"
                                                        : "a block definition's entity count";
     const std::uint32_t n = Count(what);
     list.refs.reserve(n);
-    for (std::uint32_t i = 0; i < n; ++i) Object(list, kind, depth);
+    const std::size_t outer = listLeft_;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      listLeft_ = n - i;
+      Object(list, kind, depth);
+    }
+    listLeft_ = outer;
   }
 
   // The class of the next object record; the record takes its index.
@@ -312,6 +336,7 @@ class Reader {
                       std::string(kClassNames[c]));
     switch (c) {
       case kSen:
+        Room(list.lines, 13 + 32);
         ref(Kind::Line, list.lines.size());
         list.lines.push_back(LineRecord());
         break;
@@ -326,15 +351,18 @@ class Reader {
         a.tilt = F64("an arc's tilt");
         a.flatness = F64("an arc's flatness");
         a.full = U32("an arc's full-circle flag") != 0;
+        Room(list.arcs, 13 + 60);
         ref(Kind::Arc, list.arcs.size());
         list.arcs.push_back(a);
         break;
       }
       case kTen:
+        Room(list.points, 13 + 20);
         ref(Kind::Point, list.points.size());
         list.points.push_back(PointRecord());
         break;
       case kMoji:
+        Room(list.texts, 13 + 70);
         ref(Kind::Text, list.texts.size());
         list.texts.push_back(TextRecord());
         break;
@@ -343,6 +371,7 @@ class Reader {
         s.b = BaseRecord();
         for (double& v : s.v) v = F64("a solid's corner or parameter");
         if (s.b.colour == 10) s.rgb = U32("a solid's RGB colour");
+        Room(list.solids, 13 + 64);
         ref(Kind::Solid, list.solids.size());
         list.solids.push_back(s);
         break;
@@ -356,6 +385,7 @@ class Reader {
         b.scaleY = F64("a block insertion's y scale");
         b.rotation = F64("a block insertion's rotation");
         b.definition = U32("a block insertion's definition number");
+        Room(list.insertions, 13 + 44);
         ref(Kind::Insertion, list.insertions.size());
         list.insertions.push_back(b);
         break;
@@ -500,6 +530,26 @@ bool Read(std::string_view bytes, Document& doc, ReadError& error) {
     }
   }
   return false;
+}
+
+bool ReadFile(const std::filesystem::path& path, Document& doc, ReadError& error) {
+  doc = Document{};
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = f ? static_cast<std::streamoff>(f.tellg()) : -1;
+  if (size < 0) {
+    error = {0, "expected a file that can be read; cannot open it"};
+    return false;
+  }
+  // One buffer of the file's size, not written before the file is read into it.
+  const std::size_t n = static_cast<std::size_t>(size);
+  const auto buf = std::make_unique_for_overwrite<char[]>(n + 1);
+  Platform::detail::AdviseLargeBuffer(buf.get(), n);
+  f.seekg(0);
+  if (!f.read(buf.get(), static_cast<std::streamsize>(n))) {
+    error = {0, "expected " + std::to_string(n) + " bytes; the file could not be read"};
+    return false;
+  }
+  return Read(std::string_view(buf.get(), n), doc, error);
 }
 
 bool IsSettingRecord(const Text& t) {

@@ -3,7 +3,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "jww/JwwFile.h"
 #include "tools/jwhost/jwhost_run.h"
@@ -14,15 +13,6 @@ namespace jwhost {
 namespace {
 
 constexpr int kFailed = 1, kUsage = 2;
-
-bool Slurp(const std::string& path, std::string& out) {
-  std::ifstream f(PathOf(path), std::ios::binary);
-  if (!f) return false;
-  std::ostringstream s;
-  s << f.rdbuf();
-  out = s.str();
-  return static_cast<bool>(f) || f.eof();
-}
 
 std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -72,18 +62,17 @@ bool IsJwwFile(const std::string& path) {
 
 bool ReadJwwAsFullFile(const std::string& path, std::string& bytes, std::string& error,
                        const JwwAsFullOptions& options, std::vector<std::string>* notes) {
-  std::string raw;
-  if (!Slurp(path, raw)) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(PathOf(path), ec)) {
     error = "cannot read " + path;
     return false;
   }
   JwwFile::Document doc;
   JwwFile::ReadError e;
-  if (!JwwFile::Read(raw, doc, e)) {
+  if (!JwwFile::ReadFile(PathOf(path), doc, e)) {
     error = path + ": " + e.Text();
     return false;
   }
-  raw = std::string();  // the document holds what is needed
   JwwFile::ExchangeOptions o;
   o.paperUnits = options.paperUnits;
   o.utf8 = options.utf8;

@@ -140,6 +140,8 @@ TEST_F(JwwJwhost, ABrokenDrawingSaysWhere) {
   EXPECT_NE(err.find("cut.jww: offset "), std::string::npos) << err;
   EXPECT_NE(err.find("expected"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir / "x.txt"));
+  EXPECT_EQ(Jwhost("convert " + Q(dir / "none.jww") + " -o " + Q(dir / "x.txt")), 1);
+  EXPECT_NE(ReadAll(dir / "err.txt").find("cannot read"), std::string::npos);
 }
 
 }  // namespace
