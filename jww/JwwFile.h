@@ -180,6 +180,10 @@ struct ExchangeOptions {
   bool paperUnits = false;   // coordinates as stored, with a "bz" line (#bz)
   bool utf8 = false;         // UTF-8 with a byte-order mark; else Shift-JIS (CP932)
   std::u16string fileName;   // for the "file=" line
+  // For drawing the whole drawing, not what the host passes: after each insertion's "BL"
+  // line, the entities of its definition placed, scaled and turned as the insertion puts
+  // them (insertions inside definitions too, at most kMaxNesting deep).
+  bool expandBlocks = false;
 };
 
 // What the conversion left out or had to approximate.
@@ -189,6 +193,7 @@ struct ExchangeReport {
   std::size_t hostControls = 0;   // "^@" texts
   std::size_t unknownSolids = 0;  // circular solids of a pen style without an exchange kind
   std::size_t unencodable = 0;    // texts holding characters Shift-JIS cannot (written "?")
+  std::size_t unexpanded = 0;     // insertions not expanded: no such definition, or too deep
 };
 
 // The drawing as a full exchange file in the host's layout: header, the current layer

@@ -463,22 +463,146 @@ class Writer {
     if (name.find(u' ') != std::u16string::npos || name.empty()) body_.Raw("\"");
     body_.Text(name), body_.End();
     ++r_.entities;
+    if (o_.expandBlocks) Expand(e, Affine{}, e.b.group, 0);
+  }
+
+  // ---- Block contents, for drawing ---------------------------------------------------
+
+  // x' = a x + b y + tx, y' = c x + d y + ty, in paper mm.
+  struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    void Apply(double& x, double& y) const {
+      const double px = x, py = y;
+      x = a * px + b * py + tx;
+      y = c * px + d * py + ty;
+    }
+    // This transform after m.
+    Affine After(const Affine& m) const {
+      return {a * m.a + b * m.c, a * m.b + b * m.d, c * m.a + d * m.c, c * m.b + d * m.d,
+              a * m.tx + b * m.ty + tx, c * m.tx + d * m.ty + ty};
+    }
+    double Det() const { return a * d - b * c; }
+  };
+
+  // A curve's centre, radius, flatness, tilt and start under t (exact for a similarity; a
+  // scale unequal on the two axes only approximated).
+  static void Curve(const Affine& t, double& cx, double& cy, double& r, double& flat,
+                    double& tilt, double& start, double sweep) {
+    t.Apply(cx, cy);
+    double ux = r * std::cos(tilt), uy = r * std::sin(tilt);
+    double vx = -r * flat * std::sin(tilt), vy = r * flat * std::cos(tilt);
+    const double ux2 = t.a * ux + t.b * uy, uy2 = t.c * ux + t.d * uy;
+    const double vx2 = t.a * vx + t.b * vy, vy2 = t.c * vx + t.d * vy;
+    r = std::hypot(ux2, uy2);
+    flat = r > 0 ? std::hypot(vx2, vy2) / r : flat;
+    tilt = std::atan2(uy2, ux2);
+    if (t.Det() < 0) start = -(start + sweep);  // mirrored: the arc runs the other way
+  }
+
+  void Expand(const Insertion& ins, const Affine& outer, std::uint16_t group, int depth) {
+    const Definition* def = DefinitionOf(ins.definition);
+    if (!def || depth >= kMaxNesting) {
+      ++r_.unexpanded;
+      return;
+    }
+    const double c = std::cos(ins.rotation), s = std::sin(ins.rotation);
+    const Affine own{c * ins.scaleX, -s * ins.scaleY, s * ins.scaleX, c * ins.scaleY, ins.x, ins.y};
+    const Affine t = outer.After(own);
+    const double size = std::sqrt(std::fabs(t.Det()));
+    const EntityList& l = def->list;
+    for (const EntityList::Ref ref : l.refs) {
+      // Insertions of insertions multiply: a few nested definitions could otherwise ask for
+      // more entities than memory holds.
+      if (expanded_ >= kExpandBudget + 16 * d_.records) {
+        ++r_.unexpanded;
+        return;
+      }
+      ++expanded_;
+      switch (ref.kind) {
+        case Kind::Line: {
+          Line e = l.lines[ref.index];
+          e.b.group = group;
+          t.Apply(e.x1, e.y1), t.Apply(e.x2, e.y2);
+          LineEntity(e);
+          break;
+        }
+        case Kind::Arc: {
+          Arc e = l.arcs[ref.index];
+          e.b.group = group;
+          Curve(t, e.cx, e.cy, e.r, e.flatness, e.tilt, e.start, e.sweep);
+          ArcEntity(e);
+          break;
+        }
+        case Kind::Point: {
+          Point e = l.points[ref.index];
+          e.b.group = group;
+          t.Apply(e.x, e.y);
+          PointEntity(e);
+          break;
+        }
+        case Kind::Text: {
+          Text e = l.texts[ref.index];
+          e.b.group = group;
+          t.Apply(e.x1, e.y1), t.Apply(e.x2, e.y2);
+          e.width *= size, e.height *= size, e.spacing *= size;
+          TextEntity(e);
+          break;
+        }
+        case Kind::Solid: {
+          Solid e = l.solids[ref.index];
+          e.b.group = group;
+          if (e.b.penStyle < 101) {
+            for (int i = 0; i < 8; i += 2) t.Apply(e.v[i], e.v[i + 1]);
+          } else {
+            const bool ring = e.b.penStyle == 105 || e.b.penStyle == 106;
+            const double r = e.v[2];
+            Curve(t, e.v[0], e.v[1], e.v[2], e.v[3], e.v[4], e.v[5], e.v[6]);
+            if (ring && r != 0) e.v[7] *= e.v[2] / r;
+          }
+          SolidEntity(e);
+          break;
+        }
+        case Kind::Insertion:
+          Expand(l.insertions[ref.index], t, group, depth + 1);
+          break;
+        case Kind::Dimension: {
+          Dimension e = l.dimensions[ref.index];
+          e.b.group = e.line.b.group = e.text.b.group = group;
+          t.Apply(e.line.x1, e.line.y1), t.Apply(e.line.x2, e.line.y2);
+          t.Apply(e.text.x1, e.text.y1), t.Apply(e.text.x2, e.text.y2);
+          e.text.height *= size, e.text.width *= size, e.text.spacing *= size;
+          DimensionEntity(e);
+          break;
+        }
+        case Kind::Definition:
+          break;
+      }
+    }
+  }
+
+  static constexpr std::size_t kExpandBudget = 1'000'000;
+  std::size_t expanded_ = 0;
+
+  const Definition* DefinitionOf(std::uint32_t number) {
+    if (!named_) IndexNames(d_.definitions), named_ = true;
+    const auto it = defs_.find(number);
+    return it == defs_.end() ? nullptr : it->second;
   }
 
   // The name of the definition of that number (the first of it), or empty.
   const std::u16string& NameOf(std::uint32_t number) {
     static const std::u16string kNone;
     if (!named_) IndexNames(d_.definitions), named_ = true;
-    const auto it = names_.find(number);
-    return it == names_.end() ? kNone : *it->second;
+    const auto it = defs_.find(number);
+    return it == defs_.end() ? kNone : it->second->name;
   }
   void IndexNames(const EntityList& l) {
     for (const Definition& def : l.definitions) {
-      names_.emplace(def.number, &def.name);
+      defs_.emplace(def.number, &def);
       IndexNames(def.list);
     }
   }
-  std::unordered_map<std::uint32_t, const std::u16string*> names_;
+  std::unordered_map<std::uint32_t, const Definition*> defs_;
   bool named_ = false;
 
   void DimensionEntity(const Dimension& e) {

@@ -392,3 +392,69 @@ TEST(JwwCorpus, TwoBlocks) {
 
 }  // namespace
 }  // namespace JwwFile
+
+namespace JwwFile {
+namespace {
+
+TEST(JwwExchange, BlocksExpandedForDrawing) {
+  const Document doc = MustRead(Write(EveryClass(700), true));
+  ExchangeOptions o;
+  o.expandBlocks = true;
+  ExchangeReport rep;
+  JwwGaibu::TJGdata g;
+  ReadExchange(ExchangeFile(doc, o, rep), g);
+  // "with pair" at (20, 30): its circle, and "pair" inserted at (2, 2) in it; at 1:50.
+  EXPECT_EQ(g.EntBlkN, 1);
+  ASSERT_EQ(g.EntLineN, 3 + 2);
+  EXPECT_EQ(g.EntLine[3].x1, 1100);
+  EXPECT_EQ(g.EntLine[3].y1, 1600);
+  EXPECT_EQ(g.EntLine[4].y2, 1650);
+  ASSERT_EQ(g.EntCircN, 2);
+  EXPECT_EQ(g.EntCirc[1].cx, 1000);
+  EXPECT_EQ(g.EntCirc[1].cr, 50);
+  EXPECT_EQ(rep.unexpanded, 0u);
+}
+
+TEST(JwwExchange, ExpandedBlocksTurnMirrorAndStopNesting) {
+  Document d = testing::EmptyDrawing();
+  d.version = 700;
+  Definition def;
+  def.number = 0;
+  def.name = u"mark";
+  testing::Add(def.list, def.list.lines, Kind::Line, Line{testing::MakeBase(0, 0, 1), 0, 0, 1, 0});
+  testing::Add(def.list, def.list.arcs, Kind::Arc,
+               Arc{testing::MakeBase(0, 0, 1), 1, 0, 1, 0, std::numbers::pi / 2, 0, 1, false});
+  testing::Add(def.list, def.list.insertions, Kind::Insertion, Insertion{testing::MakeBase(0, 0, 1), 0, 0, 1, 1, 0, 0});
+  testing::Add(d.definitions, d.definitions.definitions, Kind::Definition, def);
+  auto& e = d.entities;
+  // Turned a quarter and doubled at (10, 0); mirrored at the origin.
+  testing::Add(e, e.insertions, Kind::Insertion, Insertion{testing::MakeBase(0, 0, 1), 10, 0, 2, 2, std::numbers::pi / 2, 0});
+  testing::Add(e, e.insertions, Kind::Insertion, Insertion{testing::MakeBase(0, 0, 1), 0, 0, -1, 1, 0, 0});
+  const Document got = MustRead(Write(d, true));
+  ExchangeOptions o;
+  o.expandBlocks = true;
+  o.paperUnits = true;
+  ExchangeReport rep;
+  JwwGaibu::TJGdata g;
+  ReadExchange(ExchangeFile(got, o, rep), g);
+  // The definition inserts itself: expanded kMaxNesting deep, then stopped, for each.
+  EXPECT_EQ(rep.unexpanded, 2u);
+  ASSERT_GE(g.EntLineN, 2 * kMaxNesting);
+  EXPECT_NEAR(g.EntLine[0].x1, 10, 1e-12);
+  EXPECT_NEAR(g.EntLine[0].y2, 2, 1e-12);
+  ASSERT_GE(g.EntArcN, 2);
+  EXPECT_NEAR(g.EntArc[0].cx, 10, 1e-12);
+  EXPECT_NEAR(g.EntArc[0].cy, 2, 1e-12);
+  EXPECT_NEAR(g.EntArc[0].cr, 2, 1e-12);
+  EXPECT_NEAR(g.EntArc[0].ka + g.EntArc[0].sa, 90, 1e-9);  // starts at 90°, on the tilted axis
+  EXPECT_NEAR(g.EntArc[0].ea - g.EntArc[0].sa, 90, 1e-9);
+  // Mirrored: the arc from (2, 0) to (1, 1) becomes the one from (-1, 1) to (-2, 0).
+  const int m = kMaxNesting;  // the first arc of the second insertion
+  EXPECT_NEAR(g.EntLine[m].x2, -1, 1e-12);
+  EXPECT_NEAR(g.EntArc[m].cx, -1, 1e-12);
+  EXPECT_NEAR(std::fmod(g.EntArc[m].ka + g.EntArc[m].sa + 720, 360), 90, 1e-9);
+  EXPECT_NEAR(g.EntArc[m].ea - g.EntArc[m].sa, 90, 1e-9);
+}
+
+}  // namespace
+}  // namespace JwwFile

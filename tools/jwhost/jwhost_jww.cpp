@@ -46,6 +46,9 @@ void Describe(const JwwFile::Document& d, const JwwFile::ExchangeReport& r,
   if (!d.definitions.definitions.empty())
     notes.push_back(Plural(d.definitions.definitions.size(), "block definition", "block definitions") +
                     ": insertions passed as \"BL\" with the name; their entities are not passed");
+  if (r.unexpanded)
+    notes.push_back(Plural(r.unexpanded, "insertion", "insertions") +
+                    " not drawn: no such definition, nested too deep, or too many");
   for (const auto& im : d.images)
     notes.push_back("embedded image " + Platform::Utf16ToUtf8(im.name) + ", " +
                     std::to_string(im.size) + " bytes at offset " + std::to_string(im.offset) +
@@ -76,6 +79,7 @@ bool ReadJwwAsFullFile(const std::string& path, std::string& bytes, std::string&
   JwwFile::ExchangeOptions o;
   o.paperUnits = options.paperUnits;
   o.utf8 = options.utf8;
+  o.expandBlocks = options.expandBlocks;
   o.fileName = Platform::Utf8ToUtf16(path);
   JwwFile::ExchangeReport report;
   bytes = JwwFile::ExchangeFile(doc, o, report);

@@ -13,6 +13,7 @@ bool IsJwwFile(const std::string& path);
 struct JwwAsFullOptions {
   bool paperUnits = false;  // coordinates as stored, with "bz" (#bz)
   bool utf8 = false;        // UTF-8 with a byte-order mark; else Shift-JIS, as the host writes
+  bool expandBlocks = false;  // for drawing: block contents after each "BL" (not passed)
 };
 
 // Reads the drawing at path and gives it as the full exchange file the host would write

@@ -95,6 +95,11 @@ TEST_F(JwwJwhost, TheHostsOwnDrawings) {
     JwwGaibu::TJGdata g;
     ASSERT_TRUE(g.OpenTempFile(full.u16string()));
     EXPECT_EQ(g.EntN, std::string(name) == "2blocks.jww" ? 2 : 6);
+    // The whole drawing: the blocks drawn with their contents.
+    const bool blocks = std::string(name) == "2blocks.jww";
+    EXPECT_NE(ReadAll(dir / "d.svg").find(blocks ? "passed: 2 blocks, 2 circles, 2 lines"
+                                                 : "passed: 2 circles, 4 lines"),
+              std::string::npos);
   }
   const std::string err = ReadAll(dir / "err.txt");
   EXPECT_NE(err.find("read all 17858 bytes"), std::string::npos) << err;

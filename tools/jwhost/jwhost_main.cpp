@@ -121,11 +121,13 @@ bool ReadFileBytes(const std::string& path, std::string& out) {
   return true;
 }
 
-// A full exchange file, or a .jww drawing as the full file the host would write from it.
-bool ReadFullFile(const std::string& path, std::string& out, bool paperUnits) {
+// A full exchange file, or a .jww drawing as the full file the host would write from it
+// (for drawing it whole: with the contents of its blocks).
+bool ReadFullFile(const std::string& path, std::string& out, bool paperUnits,
+                  bool expandBlocks = false) {
   if (!jwhost::IsJwwFile(path)) return ReadFileBytes(path, out);
   std::string error;
-  if (jwhost::ReadJwwAsFullFile(path, out, error, {paperUnits, false})) return true;
+  if (jwhost::ReadJwwAsFullFile(path, out, error, {paperUnits, false, expandBlocks})) return true;
   std::cerr << "jwhost: " << error << "\n";
   return false;
 }
@@ -419,7 +421,7 @@ int Render(const std::vector<std::string>& args) {
   } else {
     if (jwhost::IsJwwFile(files[0])) {
       std::string full;
-      if (!ReadFullFile(files[0], full, false) || !ReadExchangeText(full, "drawing.txt", passed))
+      if (!ReadFullFile(files[0], full, false, true) || !ReadExchangeText(full, "drawing.txt", passed))
         return kFailed;
     } else if (!ReadExchange(files[0], passed)) {
       return kFailed;
