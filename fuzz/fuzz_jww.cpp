@@ -51,10 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JwwFile::ExchangeOptions o;
   o.paperUnits = (mode & 1) != 0;
   o.utf8 = (mode & 2) != 0;
+  o.expandBlocks = (mode & 4) != 0;
   JwwFile::ExchangeReport report;
   const std::string text = JwwFile::ExchangeFile(doc, o, report);
-  FUZZ_CHECK(report.entities + report.settingRecords + report.hostControls + report.unknownSolids ==
-             doc.entities.size());
+  if (!o.expandBlocks)
+    FUZZ_CHECK(report.entities + report.settingRecords + report.hostControls +
+                   report.unknownSolids ==
+               doc.entities.size());
   const auto path = fuzz::ScratchDir() / "JWC_TEMP.TXT";
   fuzz::WriteBytes(path, text);
   JwwGaibu::TJGdata g;

@@ -109,6 +109,23 @@ struct Definition {
   EntityList list;
 };
 
+// Calls f with each entity of the list in drawing order, as its own type.
+template <class F>
+void ForEach(const EntityList& l, F&& f) {
+  for (const EntityList::Ref r : l.refs) {
+    switch (r.kind) {
+      case Kind::Line: f(l.lines[r.index]); break;
+      case Kind::Arc: f(l.arcs[r.index]); break;
+      case Kind::Point: f(l.points[r.index]); break;
+      case Kind::Text: f(l.texts[r.index]); break;
+      case Kind::Solid: f(l.solids[r.index]); break;
+      case Kind::Insertion: f(l.insertions[r.index]); break;
+      case Kind::Dimension: f(l.dimensions[r.index]); break;
+      case Kind::Definition: f(l.definitions[r.index]); break;
+    }
+  }
+}
+
 // An embedded file after the definition list (version 700): listed, not decoded.
 struct Image {
   std::u16string name;
@@ -193,7 +210,8 @@ struct ExchangeReport {
   std::size_t hostControls = 0;   // "^@" texts
   std::size_t unknownSolids = 0;  // circular solids of a pen style without an exchange kind
   std::size_t unencodable = 0;    // texts holding characters Shift-JIS cannot (written "?")
-  std::size_t unexpanded = 0;     // insertions not expanded: no such definition, or too deep
+  std::size_t unexpanded = 0;     // insertions or block entities not drawn: no such definition,
+                                  // nested too deep, or past the budget
 };
 
 // The drawing as a full exchange file in the host's layout: header, the current layer

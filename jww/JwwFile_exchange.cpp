@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 #include "gaibu/JwwGaibu_format.h"
@@ -304,38 +305,11 @@ class Writer {
   }
 
   void Entities() {
-    const EntityList& l = d_.entities;
-    for (const EntityList::Ref ref : l.refs) {
-      switch (ref.kind) {
-        case Kind::Line:
-          LineEntity(l.lines[ref.index]);
-          break;
-        case Kind::Arc:
-          ArcEntity(l.arcs[ref.index]);
-          break;
-        case Kind::Point:
-          PointEntity(l.points[ref.index]);
-          break;
-        case Kind::Text:
-          TextEntity(l.texts[ref.index]);
-          break;
-        case Kind::Solid:
-          SolidEntity(l.solids[ref.index]);
-          break;
-        case Kind::Insertion:
-          InsertionEntity(l.insertions[ref.index]);
-          break;
-        case Kind::Dimension:
-          DimensionEntity(l.dimensions[ref.index]);
-          break;
-        case Kind::Definition:
-          break;
-      }
-    }
+    ForEach(d_.entities, [&](const auto& e) { Emit(e); });
     ClosePolyline();
   }
 
-  void LineEntity(const Line& e) {
+  void Emit(const Line& e) {
     if (polyline_ != 0 && e.b.curve != polyline_) ClosePolyline();
     Pen(e.b, true);
     if (e.b.curve != 0 && polyline_ == 0) {
@@ -350,7 +324,7 @@ class Writer {
     ++r_.entities;
   }
 
-  void ArcEntity(const Arc& e) {
+  void Emit(const Arc& e) {
     ClosePolyline();
     Pen(e.b, true);
     Marks(e.b.flags, kCurveFlags);
@@ -370,7 +344,7 @@ class Writer {
     ++r_.entities;
   }
 
-  void PointEntity(const Point& e) {
+  void Emit(const Point& e) {
     ClosePolyline();
     Place(e.b);
     if (e.b.colour != s_.pointColour) {
@@ -391,7 +365,7 @@ class Writer {
     ++r_.entities;
   }
 
-  void TextEntity(const Text& e) {
+  void Emit(const Text& e) {
     if (IsSettingRecord(e)) {
       ++r_.settingRecords;
       return;
@@ -408,7 +382,7 @@ class Writer {
     ++r_.entities;
   }
 
-  void SolidEntity(const Solid& e) {
+  void Emit(const Solid& e) {
     const double k = Scale(e.b);
     const auto& v = e.v;
     const F::Keyword* kw = nullptr;
@@ -450,7 +424,7 @@ class Writer {
     ++r_.entities;
   }
 
-  void InsertionEntity(const Insertion& e) {
+  void Emit(const Insertion& e) {
     ClosePolyline();
     Place(e.b);
     Marks(e.b.flags, kBlockFlags);
@@ -509,8 +483,7 @@ class Writer {
     const Affine own{c * ins.scaleX, -s * ins.scaleY, s * ins.scaleX, c * ins.scaleY, ins.x, ins.y};
     const Affine t = outer.After(own);
     const double size = std::sqrt(std::fabs(t.Det()));
-    const EntityList& l = def->list;
-    for (const EntityList::Ref ref : l.refs) {
+    ForEach(def->list, [&](const auto& entity) {
       // Insertions of insertions multiply: a few nested definitions could otherwise ask for
       // more entities than memory holds.
       if (expanded_ >= kExpandBudget + 16 * d_.records) {
@@ -518,67 +491,52 @@ class Writer {
         return;
       }
       ++expanded_;
-      switch (ref.kind) {
-        case Kind::Line: {
-          Line e = l.lines[ref.index];
-          e.b.group = group;
-          t.Apply(e.x1, e.y1), t.Apply(e.x2, e.y2);
-          LineEntity(e);
-          break;
-        }
-        case Kind::Arc: {
-          Arc e = l.arcs[ref.index];
-          e.b.group = group;
-          Curve(t, e.cx, e.cy, e.r, e.flatness, e.tilt, e.start, e.sweep);
-          ArcEntity(e);
-          break;
-        }
-        case Kind::Point: {
-          Point e = l.points[ref.index];
-          e.b.group = group;
-          t.Apply(e.x, e.y);
-          PointEntity(e);
-          break;
-        }
-        case Kind::Text: {
-          Text e = l.texts[ref.index];
-          e.b.group = group;
-          t.Apply(e.x1, e.y1), t.Apply(e.x2, e.y2);
-          e.width *= size, e.height *= size, e.spacing *= size;
-          TextEntity(e);
-          break;
-        }
-        case Kind::Solid: {
-          Solid e = l.solids[ref.index];
-          e.b.group = group;
-          if (e.b.penStyle < 101) {
-            for (int i = 0; i < 8; i += 2) t.Apply(e.v[i], e.v[i + 1]);
-          } else {
-            const bool ring = e.b.penStyle == 105 || e.b.penStyle == 106;
-            const double r = e.v[2];
-            Curve(t, e.v[0], e.v[1], e.v[2], e.v[3], e.v[4], e.v[5], e.v[6]);
-            if (ring && r != 0) e.v[7] *= e.v[2] / r;
-          }
-          SolidEntity(e);
-          break;
-        }
-        case Kind::Insertion:
-          Expand(l.insertions[ref.index], t, group, depth + 1);
-          break;
-        case Kind::Dimension: {
-          Dimension e = l.dimensions[ref.index];
-          e.b.group = e.line.b.group = e.text.b.group = group;
-          t.Apply(e.line.x1, e.line.y1), t.Apply(e.line.x2, e.line.y2);
-          t.Apply(e.text.x1, e.text.y1), t.Apply(e.text.x2, e.text.y2);
-          e.text.height *= size, e.text.width *= size, e.text.spacing *= size;
-          DimensionEntity(e);
-          break;
-        }
-        case Kind::Definition:
-          break;
+      using T = std::decay_t<decltype(entity)>;
+      if constexpr (std::is_same_v<T, Insertion>) {
+        Expand(entity, t, group, depth + 1);
+      } else if constexpr (!std::is_same_v<T, Definition>) {
+        T e = entity;
+        Move(e, t, group, size);
+        Emit(e);
       }
-    }
+    });
   }
+
+  // An entity of a definition where an insertion puts it, in the insertion's layer group.
+  static void Move(Line& e, const Affine& t, std::uint16_t group, double) {
+    e.b.group = group;
+    t.Apply(e.x1, e.y1), t.Apply(e.x2, e.y2);
+  }
+  static void Move(Arc& e, const Affine& t, std::uint16_t group, double) {
+    e.b.group = group;
+    Curve(t, e.cx, e.cy, e.r, e.flatness, e.tilt, e.start, e.sweep);
+  }
+  static void Move(Point& e, const Affine& t, std::uint16_t group, double) {
+    e.b.group = group;
+    t.Apply(e.x, e.y);
+  }
+  static void Move(Text& e, const Affine& t, std::uint16_t group, double size) {
+    e.b.group = group;
+    t.Apply(e.x1, e.y1), t.Apply(e.x2, e.y2);
+    e.width *= size, e.height *= size, e.spacing *= size;
+  }
+  static void Move(Solid& e, const Affine& t, std::uint16_t group, double) {
+    e.b.group = group;
+    if (e.b.penStyle < 101) {
+      for (int i = 0; i < 8; i += 2) t.Apply(e.v[i], e.v[i + 1]);
+      return;
+    }
+    const double r = e.v[2];
+    Curve(t, e.v[0], e.v[1], e.v[2], e.v[3], e.v[4], e.v[5], e.v[6]);
+    const bool ring = e.b.penStyle == 105 || e.b.penStyle == 106;
+    if (ring && r != 0) e.v[7] *= e.v[2] / r;
+  }
+  static void Move(Dimension& e, const Affine& t, std::uint16_t group, double size) {
+    e.b.group = group;
+    Move(e.line, t, group, size);
+    Move(e.text, t, group, size);
+  }
+  void Emit(const Definition&) {}
 
   static constexpr std::size_t kExpandBudget = 1'000'000;
   std::size_t expanded_ = 0;
@@ -605,7 +563,7 @@ class Writer {
   std::unordered_map<std::uint32_t, const Definition*> defs_;
   bool named_ = false;
 
-  void DimensionEntity(const Dimension& e) {
+  void Emit(const Dimension& e) {
     ClosePolyline();
     Pen(e.line.b, true);
     body_.Key(F::kDimension), body_.End();

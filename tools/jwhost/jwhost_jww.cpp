@@ -48,7 +48,7 @@ void Describe(const JwwFile::Document& d, const JwwFile::ExchangeReport& r,
                     ": insertions passed as \"BL\" with the name; their entities are not passed");
   if (r.unexpanded)
     notes.push_back(Plural(r.unexpanded, "insertion", "insertions") +
-                    " not drawn: no such definition, nested too deep, or too many");
+                    " (or their entities) not drawn: no such definition, nested too deep, or too many");
   for (const auto& im : d.images)
     notes.push_back("embedded image " + Platform::Utf16ToUtf8(im.name) + ", " +
                     std::to_string(im.size) + " bytes at offset " + std::to_string(im.offset) +
