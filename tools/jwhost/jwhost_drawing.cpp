@@ -1,11 +1,16 @@
-// jwhost: the whole drawing a command starts from: today a full exchange file, read as is.
+// jwhost: the whole drawing a command starts from: a full exchange file read as is, or a
+// .jww drawing as the full exchange file the host would write from it.
 #include "tools/jwhost/jwhost_drawing.h"
 
 #include "tools/jwhost/jwhost_files.h"
+#include "tools/jwhost/jwhost_jww.h"
 
 namespace jwhost {
 
-bool LoadDrawing(const std::string& path, std::string& bytes, std::string& why) {
+bool LoadDrawing(const std::string& path, std::string& bytes, std::string& why,
+                 const DrawingOptions& options) {
+  if (IsJwwFile(path))
+    return ReadJwwAsFullFile(path, bytes, why, {options.paperUnits, false, options.expandBlocks});
   if (!ReadBytes(PathOf(path), bytes)) {
     why = "cannot read " + path;
     return false;

@@ -1,7 +1,8 @@
 // jwhost: a stand-in for the host CAD, for trying a transform without it. The command
 // line: each command takes its arguments here and hands them to the host's halves
 // (jwhost_exchange), the batch-file reader (jwhost_bat), the whole loop (jwhost_play), the
-// drawing (jwhost_svg) and t572's headless dialog (jwhost_run).
+// host's .jww drawings (jwhost_jww), the drawing (jwhost_svg) and t572's headless dialog
+// (jwhost_run).
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "tools/jwhost/jwhost_drawing.h"
 #include "tools/jwhost/jwhost_exchange.h"
 #include "tools/jwhost/jwhost_files.h"
+#include "tools/jwhost/jwhost_jww.h"
 #include "tools/jwhost/jwhost_play.h"
 #include "tools/jwhost/jwhost_run.h"
 #include "tools/jwhost/jwhost_status.h"
@@ -56,6 +58,10 @@ const char kHelp[] =
     "  jwhost directives\n"
     "      The directive table and the answer's lines: every one, modelled, [reported] or\n"
     "      not modelled.\n"
+    "  jwhost convert <drawing.jww> -o <full.txt> [--bz] [--utf8]\n"
+    "      Reads the host's own drawing file and writes it as the full exchange file the\n"
+    "      host would write from it (every section; --bz: paper units; --utf8: UTF-8).\n"
+    "      Wherever a full exchange file is taken, a .jww drawing may be given instead.\n"
     "  jwhost render <exchange-file> [answer-file] -o <out.svg> [--bat FILE] [--title TEXT]\n"
     "                [--width PX]\n"
     "      Draws what the host passed and, given the answer, what the host would draw from\n"
@@ -257,7 +263,8 @@ bool HostWrites(const Args& a, Loaded& l, jwhost::Drawing& drawing, jwhost::Writ
                 int& status, bool quiet) {
   if (!LoadBat(*a.bat, a, l, status)) return false;
   std::string bytes, why;
-  if (!jwhost::LoadDrawing(a.files[0], bytes, why)) {
+  if (!jwhost::LoadDrawing(a.files[0], bytes, why,
+                           {(l.plan.writes & jwhost::kPaperUnits) != 0, false})) {
     std::cerr << "jwhost: " << why << "\n";
     status = Code(Status::kFileError);
     return false;
@@ -415,6 +422,7 @@ int Play(const std::vector<std::string>& args) {
 int Render(const std::vector<std::string>& args) {
   Args a;
   jwhost::RenderOptions opt;
+  bool widthGiven = false;
   std::string why;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& s = args[i];
@@ -430,11 +438,14 @@ int Render(const std::vector<std::string>& args) {
       if (!v || *v < 100 || *v > 10000) return Usage("--width needs a number of pixels, 100..10000");
       opt.width = *v;
       opt.maxHeight = *v;
+      widthGiven = true;
     } else {
       return Usage("unknown option " + s);
     }
   }
   if (a.files.empty()) return Usage("render needs an exchange file");
+  // A whole drawing: an A3 sheet's size at 96 dpi unless a width is given.
+  if (!widthGiven && jwhost::IsJwwFile(a.files[0])) opt.width = 1587, opt.maxHeight = 1123;
   if (a.files.size() > 2) return Usage("render takes an exchange file and at most one answer file");
   if (a.out.empty()) return Usage("render needs -o <out.svg>");
   if (a.exec || a.svg) return Usage("--exec and --svg go with play");
@@ -457,7 +468,8 @@ int Render(const std::vector<std::string>& args) {
     }
   } else {
     std::string bytes;
-    if (!jwhost::LoadDrawing(a.files[0], bytes, why)) {
+    // A .jww drawn whole: the contents of its blocks too.
+    if (!jwhost::LoadDrawing(a.files[0], bytes, why, {false, true})) {
       std::cerr << "jwhost: " << why << "\n";
       return Code(Status::kFileError);
     }
@@ -505,7 +517,8 @@ int RunBat(const std::string& folder, const std::optional<std::string>& input,
   }
   const fs::path dir = jwhost::PathOf(folder);
   const std::string fullPath = input ? *input : jwhost::Utf8Of(dir / "JWC_TEMP.TXT");
-  if (!jwhost::LoadDrawing(fullPath, full, why)) {
+  if (!jwhost::LoadDrawing(fullPath, full, why,
+                           {(jwhost::PlanFor(bat, 0).writes & jwhost::kPaperUnits) != 0, false})) {
     std::cerr << "jwhost: " << why << "\n";
     return Code(Status::kFileError);
   }
@@ -624,6 +637,7 @@ int Main(std::vector<std::string> args) {
   if (cmd == "run") return Run(args);
   if (cmd == "check") return Check(args);
   if (cmd == "directives") return Directives(args);
+  if (cmd == "convert") return jwhost::Convert(args);
   if (cmd == "host-write") return HostHalf(args, true);
   if (cmd == "host-read") return HostHalf(args, false);
   return Usage("unknown command " + cmd);

@@ -119,10 +119,6 @@ bool RunTransform(const std::string& folder, const std::string& bat,
 
 Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
   std::string bytes, why;
-  if (!LoadDrawing(in.full, bytes, why)) {
-    err << "jwhost: " << why << "\n";
-    return Status::kFileError;
-  }
   Status status = Status::kDone;
   std::string batPath = in.bat;
   std::string lastPassed, lastApplied;
@@ -156,6 +152,12 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
     const Status planStatus = WorstOf(findings);
     if (planStatus != Status::kDone) return Worse(status, planStatus);
 
+    // The drawing is loaded once the first batch file says its units (a .jww is converted
+    // in them); later rounds start from the drawing after the last.
+    if (round == 1 && !LoadDrawing(in.full, bytes, why, {(plan.writes & kPaperUnits) != 0, false})) {
+      err << "jwhost: " << why << "\n";
+      return Status::kFileError;
+    }
     const fs::path batFile = fs::absolute(PathOf(batPath));
     const fs::path folder = plan.cd ? batFile.parent_path() : fs::current_path();
     const Drawing drawing = ReadDrawing(bytes);
@@ -183,6 +185,16 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
       return Worse(status, Status::kUsage);
     }
     out << "ran: " << how << " (exit status " << rc << ")\n";
+    // Transforms commonly open JWC_TEMP.TXT beside their own executable, as "%~dp0" puts
+    // them beside the batch file; one run from elsewhere then answers nothing.
+    if (in.exec) {
+      std::error_code ec;
+      const fs::path prog = fs::absolute(PathOf(*in.exec));
+      if (!fs::equivalent(prog.parent_path(), folder, ec))
+        err << "jwhost: note: " << Utf8Of(prog) << " ran in " << Utf8Of(folder)
+            << " but lies elsewhere: a program that opens JWC_TEMP.TXT beside itself must be "
+               "copied there\n";
+    }
     std::string answer;
     if (!ReadBytes(exchange, answer)) {
       out << "JWC_TEMP.TXT is gone: the host finds no answer and draws nothing\n";

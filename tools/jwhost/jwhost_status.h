@@ -15,7 +15,7 @@ enum class Status : int {
   kNotModelled = 5,  // the batch file asks for something jwhost does not model
 };
 
-inline int Code(Status s) {
+constexpr int Code(Status s) {
   return static_cast<int>(s);
 }
 

@@ -1,0 +1,223 @@
+// Unit JwwFile: the host's own drawing file (.jww), read whole into a plain document, and
+// that document written as the full exchange file the host would pass a transform. Used
+// by jwhost; a transform never needs it, so it stays out of the transform library.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace JwwFile {
+
+// The part every entity record begins with.
+struct Base {
+  std::uint32_t curve = 0;  // curve number shared by the segments of one curve, or 0
+  std::uint8_t penStyle = 1;  // line type; texts, points and solids give it other meanings
+  std::uint16_t colour = 1;
+  std::uint16_t width = 0;    // stored from data version 351 on
+  std::uint16_t layer = 0, group = 0;
+  std::uint16_t flags = 0;
+};
+
+struct Line {
+  Base b;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// Circle, arc, ellipse or elliptic arc; angles in radians.
+struct Arc {
+  Base b;
+  double cx = 0, cy = 0, r = 0, start = 0, sweep = 0, tilt = 0, flatness = 1;
+  bool full = false;
+};
+
+// A point; a marker when the pen style is 100 (code, rotation in radians, scale).
+struct Point {
+  Base b;
+  double x = 0, y = 0;
+  bool temporary = false;
+  bool marker = false;
+  std::uint32_t code = 0;
+  double rotation = 0, scale = 0;
+};
+
+// A text; the pen style is its base-point position, the width its dimension-value flags.
+struct Text {
+  Base b;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // first and last character of the baseline
+  std::uint32_t kind = 0;                 // 0 free, 1..10, plus 10000/20000 style offsets
+  double width = 0, height = 0, spacing = 0, angle = 0;  // paper mm; angle in degrees
+  std::u16string font, text;
+};
+
+// A filled area: a quadrilateral A, B, C, D (pen style below 101) or a circular solid
+// reusing the eight numbers; rgb is there only for colour 10.
+struct Solid {
+  Base b;
+  std::array<double, 8> v{};
+  std::uint32_t rgb = 0;
+};
+
+struct Insertion {
+  Base b;
+  double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0;
+  std::uint32_t definition = 0;  // the number of a block definition
+};
+
+struct Dimension {
+  Base b;
+  Line line;
+  Text text;
+  bool sxf = false;  // data version 420 on: the members below were stored
+  std::uint16_t sxfMode = 0;
+  Line ext1, ext2;
+  Point points[4];
+};
+
+enum class Kind : std::uint8_t { Line, Arc, Point, Text, Solid, Insertion, Dimension, Definition };
+
+struct Definition;
+
+// A list of entities in drawing order: each kind in its own vector, the order in refs.
+struct EntityList {
+  struct Ref {
+    Kind kind;
+    std::uint32_t index;  // into the vector of its kind
+  };
+  std::vector<Ref> refs;
+  std::vector<Line> lines;
+  std::vector<Arc> arcs;
+  std::vector<Point> points;
+  std::vector<Text> texts;
+  std::vector<Solid> solids;
+  std::vector<Insertion> insertions;
+  std::vector<Dimension> dimensions;
+  std::vector<Definition> definitions;  // only inside the definition list
+  std::size_t size() const { return refs.size(); }
+};
+
+struct Definition {
+  Base b;
+  std::uint32_t number = 0;
+  bool referenced = false;
+  std::uint32_t time = 0;  // seconds since 1970
+  std::u16string name;     // as stored, "@@SfigorgFlag@@n" included
+  EntityList list;
+};
+
+// Calls f with each entity of the list in drawing order, as its own type.
+template <class F>
+void ForEach(const EntityList& l, F&& f) {
+  for (const EntityList::Ref r : l.refs) {
+    switch (r.kind) {
+      case Kind::Line: f(l.lines[r.index]); break;
+      case Kind::Arc: f(l.arcs[r.index]); break;
+      case Kind::Point: f(l.points[r.index]); break;
+      case Kind::Text: f(l.texts[r.index]); break;
+      case Kind::Solid: f(l.solids[r.index]); break;
+      case Kind::Insertion: f(l.insertions[r.index]); break;
+      case Kind::Dimension: f(l.dimensions[r.index]); break;
+      case Kind::Definition: f(l.definitions[r.index]); break;
+    }
+  }
+}
+
+// An embedded file after the definition list (version 700): listed, not decoded.
+struct Image {
+  std::u16string name;
+  std::uint64_t offset = 0;  // of its bytes in the file
+  std::uint32_t size = 0;
+};
+
+struct Group {
+  std::uint32_t state = 0, writeLayer = 0, protection = 0;
+  double scale = 1;  // denominator: 50 is 1:50
+  std::array<std::uint32_t, 16> layerState{}, layerProtection{};
+};
+
+struct CharKind {
+  double width = 0, height = 0, spacing = 0;
+  std::uint32_t colour = 0;
+};
+
+struct Document {
+  std::uint32_t version = 0;
+  std::u16string memo;
+  std::uint32_t sheet = 0;       // 0..4 A0..A4, 8..11 2A..5A, 12..14 10 m, 50 m, 100 m
+  std::uint32_t writeGroup = 0;
+  std::array<Group, 16> groups{};
+  std::int32_t maxDrawWidth = 0;  // negative: widths in 1/100 mm
+  std::array<std::u16string, 256> layerNames;  // group * 16 + layer
+  std::array<std::u16string, 16> groupNames;
+  std::array<CharKind, 11> charKinds{};  // 1..10
+  CharKind currentText;
+  std::uint32_t currentTextKind = 0;
+  EntityList entities;     // the main list
+  EntityList definitions;  // the block-definition list (definitions only)
+  std::vector<Image> images;
+  bool unicodeStrings = false;  // at least one string was in the Unicode form
+  bool ansiStrings = false;     // at least one string was in the ANSI (CP932) form
+  std::uint32_t records = 0;    // objects read through a tag, every list
+  std::uint64_t bytes = 0;      // bytes read: the whole file when the read succeeded
+};
+
+// Why a read stopped: where, and what was expected there.
+struct ReadError {
+  std::uint64_t offset = 0;
+  std::string what;
+  std::string Text() const;  // "offset N (0x…): what"
+};
+
+// Reads the whole file. False (error set, doc holding what was read) when the bytes are not
+// a drawing this reader knows, are cut short, or go on after the last item.
+bool Read(std::string_view bytes, Document& doc, ReadError& error);
+// The same for the file at path, read whole first (an error at offset 0 when it cannot be).
+bool ReadFile(const std::filesystem::path& path, Document& doc, ReadError& error);
+
+// Block definitions nest at most this deep (a definition inside a definition's list).
+inline constexpr int kMaxNesting = 16;
+
+// A text the host keeps in the main list for its own settings, not drawing content: a text
+// with base-point code 9 whose start is exactly (0, -1000) ("View_Direct2d = 1" …).
+bool IsSettingRecord(const Text& t);
+// A text carrying a host control ("^@BM…" places an image), not a text to draw.
+bool IsHostControl(const Text& t);
+// A definition's name for display: without "@@SfigorgFlag@@n".
+std::u16string DisplayName(const std::u16string& name);
+// The sheet's width and height in mm for a sheet code (A0 for a code not in the table).
+void SheetSize(std::uint32_t sheet, double& w, double& h);
+
+// ---- As the host passes it ------------------------------------------------------------
+
+struct ExchangeOptions {
+  bool paperUnits = false;   // coordinates as stored, with a "bz" line (#bz)
+  bool utf8 = false;         // UTF-8 with a byte-order mark; else Shift-JIS (CP932)
+  std::u16string fileName;   // for the "file=" line
+  // For drawing the whole drawing, not what the host passes: after each insertion's "BL"
+  // line, the entities of its definition placed, scaled and turned as the insertion puts
+  // them (insertions inside definitions too, at most kMaxNesting deep).
+  bool expandBlocks = false;
+};
+
+// What the conversion left out or had to approximate.
+struct ExchangeReport {
+  std::size_t entities = 0;       // entity lines written (a dimension counts once)
+  std::size_t settingRecords = 0;
+  std::size_t hostControls = 0;   // "^@" texts
+  std::size_t unknownSolids = 0;  // circular solids of a pen style without an exchange kind
+  std::size_t unencodable = 0;    // texts holding characters Shift-JIS cannot (written "?")
+  std::size_t unexpanded = 0;     // insertions or block entities not drawn: no such definition,
+                                  // nested too deep, or past the budget
+};
+
+// The drawing as a full exchange file in the host's layout: header, the current layer
+// group and layer, pen and text, "#", every entity of the main list with the attribute
+// lines it needs, then "#" and the layer table with names and two-digit states.
+std::string ExchangeFile(const Document& doc, const ExchangeOptions& options,
+                         ExchangeReport& report);
+
+}  // namespace JwwFile

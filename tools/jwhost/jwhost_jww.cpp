@@ -1,0 +1,132 @@
+// jwhost: .jww drawings, read through the jww/ unit and handed on as full exchange files.
+#include "tools/jwhost/jwhost_jww.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "jww/JwwFile.h"
+#include "tools/jwhost/jwhost_files.h"
+#include "tools/jwhost/jwhost_status.h"
+#include "util/platform.h"
+
+namespace jwhost {
+
+namespace {
+
+constexpr int kFailed = Code(Status::kFileError), kUsage = Code(Status::kUsage);
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What the drawing holds besides what the exchange file carries.
+void Describe(const JwwFile::Document& d, const JwwFile::ExchangeReport& r,
+              std::vector<std::string>& notes) {
+  notes.push_back("data version " + std::to_string(d.version) + ", " +
+                  (d.unicodeStrings && d.ansiStrings ? "Unicode and Shift-JIS"
+                   : d.unicodeStrings                ? "Unicode"
+                                                     : "Shift-JIS") +
+                  " strings; read all " + std::to_string(d.bytes) + " bytes");
+  if (d.version > 700)
+    notes.push_back("data version " + std::to_string(d.version) +
+                    " is newer than 700; read in the layout of 700");
+  notes.push_back(Plural(d.entities.size(), "entity", "entities") + " in the main list, " +
+                  Plural(r.entities, "entity", "entities") + " passed");
+  if (r.settingRecords)
+    notes.push_back("left out " + Plural(r.settingRecords, "setting text", "setting texts") +
+                    " of the host at (0, -1000) (base-point code 9): not drawing content");
+  if (r.hostControls)
+    notes.push_back("left out " + Plural(r.hostControls, "host-control text", "host-control texts") +
+                    " (\"^@…\", images among them)");
+  if (r.unknownSolids)
+    notes.push_back("left out " + Plural(r.unknownSolids, "circular solid", "circular solids") +
+                    " of a kind the exchange file has no keyword for");
+  if (r.unencodable)
+    notes.push_back(Plural(r.unencodable, "text", "texts") +
+                    " hold characters Shift-JIS cannot: written as \"?\" (--utf8 keeps them)");
+  if (!d.definitions.definitions.empty())
+    notes.push_back(Plural(d.definitions.definitions.size(), "block definition", "block definitions") +
+                    ": insertions passed as \"BL\" with the name; their entities are not passed");
+  if (r.unexpanded)
+    notes.push_back(Plural(r.unexpanded, "insertion", "insertions") +
+                    " (or their entities) not drawn: no such definition, nested too deep, or too many");
+  for (const auto& im : d.images)
+    notes.push_back("embedded image " + Platform::Utf16ToUtf8(im.name) + ", " +
+                    std::to_string(im.size) + " bytes at offset " + std::to_string(im.offset) +
+                    ": listed, not decoded");
+}
+
+}  // namespace
+
+bool IsJwwFile(const std::string& path) {
+  std::ifstream f(PathOf(path), std::ios::binary);
+  char sig[8] = {};
+  return f.read(sig, 8) && std::string_view(sig, 8) == "JwwData.";
+}
+
+bool ReadJwwAsFullFile(const std::string& path, std::string& bytes, std::string& error,
+                       const JwwAsFullOptions& options, std::vector<std::string>* notes) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(PathOf(path), ec)) {
+    error = "cannot read " + path;
+    return false;
+  }
+  JwwFile::Document doc;
+  JwwFile::ReadError e;
+  if (!JwwFile::ReadFile(PathOf(path), doc, e)) {
+    error = path + ": " + e.Text();
+    return false;
+  }
+  JwwFile::ExchangeOptions o;
+  o.paperUnits = options.paperUnits;
+  o.utf8 = options.utf8;
+  o.expandBlocks = options.expandBlocks;
+  o.fileName = Platform::Utf8ToUtf16(path);
+  JwwFile::ExchangeReport report;
+  bytes = JwwFile::ExchangeFile(doc, o, report);
+  if (notes) Describe(doc, report, *notes);
+  return true;
+}
+
+int Convert(const std::vector<std::string>& args) {
+  std::string in, out;
+  JwwAsFullOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o" || a == "--output") {
+      if (i + 1 >= args.size()) return std::cerr << "jwhost: -o needs a file name\n", kUsage;
+      out = args[++i];
+    } else if (a == "--bz") {
+      o.paperUnits = true;
+    } else if (a == "--utf8") {
+      o.utf8 = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return std::cerr << "jwhost: unknown option " << a << "\n", kUsage;
+    } else if (in.empty()) {
+      in = a;
+    } else {
+      return std::cerr << "jwhost: convert takes one drawing\n", kUsage;
+    }
+  }
+  if (in.empty() || out.empty())
+    return std::cerr << "jwhost: usage: jwhost convert <drawing.jww> -o <full.txt> [--bz] [--utf8]\n",
+           kUsage;
+  std::string bytes, error;
+  std::vector<std::string> notes;
+  if (!ReadJwwAsFullFile(in, bytes, error, o, &notes)) {
+    std::cerr << "jwhost: " << error << "\n";
+    return kFailed;
+  }
+  for (const auto& n : notes) std::cerr << "jwhost: " << n << "\n";
+  if (out == "-") {
+    std::cout << bytes;
+    return std::cout ? 0 : kFailed;
+  }
+  if (!WriteBytes(PathOf(out), bytes)) {
+    std::cerr << "jwhost: cannot write " << out << "\n";
+    return kFailed;
+  }
+  return 0;
+}
+
+}  // namespace jwhost

@@ -1,0 +1,29 @@
+// jwhost: the host's own drawings (.jww) wherever a full exchange file is taken, and the
+// convert command that writes one as a full exchange file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace jwhost {
+
+// Whether the file is a .jww drawing: it begins with the drawing file's signature.
+bool IsJwwFile(const std::string& path);
+
+struct JwwAsFullOptions {
+  bool paperUnits = false;  // coordinates as stored, with "bz" (#bz)
+  bool utf8 = false;        // UTF-8 with a byte-order mark; else Shift-JIS, as the host writes
+  bool expandBlocks = false;  // for drawing: block contents after each "BL" (not passed)
+};
+
+// Reads the drawing at path and gives it as the full exchange file the host would write
+// from it (every section), in bytes. False with error ("<path>: offset N (0x…): expected
+// …") when it cannot be read. notes: what the drawing holds that the file does not carry.
+bool ReadJwwAsFullFile(const std::string& path, std::string& bytes, std::string& error,
+                       const JwwAsFullOptions& options = {}, std::vector<std::string>* notes = nullptr);
+
+// jwhost convert <drawing.jww> -o <full.txt> [--bz] [--utf8] [--list]
+// The exit status as every jwhost command gives it.
+int Convert(const std::vector<std::string>& args);
+
+}  // namespace jwhost

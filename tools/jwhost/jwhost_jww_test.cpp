@@ -1,0 +1,183 @@
+// jwhost on .jww drawings, as separate programs the way a user runs them: convert and render
+// of drawings of every data version that matters and of the host's own (when the corpus is
+// there), the host loop of the example transform on a drawing, and a broken drawing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include "gaibu/JwwGaibu.h"
+#include "jww/JwwFile_testdocs.h"
+#include "tools/jwhost/jwhost_jww.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int Sh(const std::string& command) {
+  const int rc = std::system(command.c_str());
+#ifdef _WIN32
+  return rc;
+#else
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+#endif
+}
+
+std::string Q(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
+
+class JwwJwhost : public ::testing::Test {
+ protected:
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("jwhost-jww-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path Drawing(int version, bool unicode) {
+    const fs::path p = dir / ("v" + std::to_string(version) + (unicode ? "u" : "a") + ".jww");
+    std::ofstream(p, std::ios::binary) << JwwFile::testing::Write(JwwFile::testing::EveryClass(version), unicode);
+    return p;
+  }
+  int Jwhost(const std::string& args) {
+    return Sh(std::string(JWHOST_EXE) + " " + args + " >>" + Q(dir / "out.txt") + " 2>>" + Q(dir / "err.txt"));
+  }
+};
+
+TEST_F(JwwJwhost, ConvertAndRenderEveryVersion) {
+  for (const int version : {351, 420, 600, 700}) {
+    for (const bool unicode : {false, true}) {
+      const fs::path jww = Drawing(version, unicode), full = dir / "full.txt", svg = dir / "d.svg";
+      ASSERT_EQ(Jwhost("convert " + Q(jww) + " -o " + Q(full)), 0) << ReadAll(dir / "err.txt");
+      JwwGaibu::TJGdata g;
+      ASSERT_TRUE(g.OpenTempFile(full.u16string()));
+      const auto doc = JwwFile::testing::EveryClass(version);
+      EXPECT_EQ(static_cast<std::size_t>(g.EntN), doc.entities.size()) << version;
+      EXPECT_EQ(g.EntBlkN, 1);
+      ASSERT_EQ(Jwhost("render " + Q(jww) + " -o " + Q(svg)), 0) << ReadAll(dir / "err.txt");
+      const std::string s = ReadAll(svg);
+      EXPECT_NE(s.find("width=\"1587.00\""), std::string::npos);  // an A3 sheet at 96 dpi
+      EXPECT_NE(s.find("1 block"), std::string::npos);
+      EXPECT_NE(s.find("class=\"text"), std::string::npos);
+    }
+  }
+  EXPECT_NE(ReadAll(dir / "err.txt").find("read all"), std::string::npos);
+}
+
+TEST_F(JwwJwhost, TheHostsOwnDrawings) {
+  const char* env = std::getenv("T572_JWW_CORPUS");
+  const fs::path corpus = env ? env : JWW_CORPUS_DIR;
+  for (const char* name : {"non_block.jww", "2blocks.jww"}) {
+    const fs::path jww = corpus / name;
+    if (!fs::exists(jww)) GTEST_SKIP() << "corpus drawing " << name << " not there";
+    const fs::path full = dir / "full.txt";
+    ASSERT_EQ(Jwhost("convert " + Q(jww) + " -o " + Q(full)), 0) << ReadAll(dir / "err.txt");
+    ASSERT_EQ(Jwhost("render " + Q(jww) + " -o " + Q(dir / "d.svg")), 0);
+    JwwGaibu::TJGdata g;
+    ASSERT_TRUE(g.OpenTempFile(full.u16string()));
+    EXPECT_EQ(g.EntN, std::string(name) == "2blocks.jww" ? 2 : 6);
+    // The whole drawing: the blocks drawn with their contents.
+    const bool blocks = std::string(name) == "2blocks.jww";
+    EXPECT_NE(ReadAll(dir / "d.svg").find(blocks ? "passed: 2 blocks, 2 circles, 2 lines"
+                                                 : "passed: 2 circles, 4 lines"),
+              std::string::npos);
+  }
+  const std::string err = ReadAll(dir / "err.txt");
+  EXPECT_NE(err.find("read all 17858 bytes"), std::string::npos) << err;
+  EXPECT_NE(err.find("read all 18071 bytes"), std::string::npos) << err;
+  EXPECT_NE(err.find("left out 6 setting texts"), std::string::npos) << err;
+}
+
+TEST_F(JwwJwhost, TheExampleTransformOnADrawing) {
+  // The host's two halves around the example transform, on a drawing of lines, circles and
+  // texts (no insertion, which the example refuses).
+  JwwFile::Document doc = JwwFile::testing::EveryClass(600);
+  doc.entities.insertions.clear();
+  std::erase_if(doc.entities.refs, [](auto r) { return r.kind == JwwFile::Kind::Insertion; });
+  const fs::path jww = dir / "drawing.jww", run = dir / "run";
+  std::ofstream(jww, std::ios::binary) << JwwFile::testing::Write(doc, false);
+  fs::create_directories(run);
+  const std::string bat = Q(RECOLOUR_BAT_FILE);
+  ASSERT_EQ(Jwhost("host-write --bat " + bat + " " + Q(jww) + " -o " + Q(run / "JWC_TEMP.TXT")), 0)
+      << ReadAll(dir / "err.txt");
+  fs::copy_file(RECOLOUR_EXE, run / fs::path(RECOLOUR_EXE).filename());
+  ASSERT_EQ(Sh(Q(run / fs::path(RECOLOUR_EXE).filename())), 0);
+  const fs::path after = dir / "after.txt";
+  ASSERT_EQ(Jwhost("host-read --bat " + bat + " " + Q(jww) + " " + Q(run / "JWC_TEMP.TXT") + " -o " + Q(after)),
+            0)
+      << ReadAll(dir / "err.txt");
+  // #g0: the current group (0) was selected and redrawn in blue; group 1's circle stays.
+  JwwGaibu::TJGdata g;
+  ASSERT_TRUE(g.OpenTempFile(after.u16string()));
+  EXPECT_EQ(static_cast<std::size_t>(g.EntN), doc.entities.size());
+  ASSERT_EQ(g.EntCircN, 1);
+  EXPECT_EQ(g.EntCirc[0].att.Col, 3);
+  for (int i = 0; i < g.EntLineN; ++i) EXPECT_EQ(g.EntLine[i].att.Col, 6);
+}
+
+// play on a drawing: a range around everything redraws what the host's two halves do
+// above; a range around nothing runs nothing and leaves the drawing as it was.
+TEST_F(JwwJwhost, PlayTakesARangeOnADrawing) {
+  JwwFile::Document doc = JwwFile::testing::EveryClass(600);
+  doc.entities.insertions.clear();
+  std::erase_if(doc.entities.refs, [](auto r) { return r.kind == JwwFile::Kind::Insertion; });
+  const fs::path jww = dir / "drawing.jww", run = dir / "run";
+  std::ofstream(jww, std::ios::binary) << JwwFile::testing::Write(doc, false);
+  fs::create_directories(run);
+  fs::copy_file(RECOLOUR_BAT_FILE, run / "recolour.bat");
+  const fs::path exe = run / fs::path(RECOLOUR_EXE).filename();
+  fs::copy_file(RECOLOUR_EXE, exe);
+  const fs::path after = dir / "after.txt", unchanged = dir / "unchanged.txt";
+  auto play = [&](const std::string& range, const fs::path& out) {
+    return Jwhost("play --bat " + Q(run / "recolour.bat") + " " + Q(jww) + " -o " + Q(out) +
+                  " --range " + range + " --exec " + Q(exe));
+  };
+  ASSERT_EQ(play("-1e6,-1e6,1e6,1e6", after), 0) << ReadAll(dir / "err.txt");
+  JwwGaibu::TJGdata g;
+  ASSERT_TRUE(g.OpenTempFile(after.u16string()));
+  EXPECT_EQ(static_cast<std::size_t>(g.EntN), doc.entities.size());
+  ASSERT_EQ(g.EntCircN, 1);
+  EXPECT_EQ(g.EntCirc[0].att.Col, 3);
+  for (int i = 0; i < g.EntLineN; ++i) EXPECT_EQ(g.EntLine[i].att.Col, 6);
+
+  ASSERT_EQ(play("1e6,1e6,2e6,2e6", unchanged), 0) << ReadAll(dir / "err.txt");
+  EXPECT_NE(ReadAll(dir / "out.txt").find("nothing is selected"), std::string::npos);
+  ASSERT_EQ(Jwhost("convert " + Q(jww) + " -o " + Q(dir / "converted.txt")), 0);
+  EXPECT_EQ(ReadAll(unchanged), ReadAll(dir / "converted.txt"));
+}
+
+TEST_F(JwwJwhost, ABrokenDrawingSaysWhere) {
+  std::string bytes = JwwFile::testing::Write(JwwFile::testing::EveryClass(700), true);
+  bytes.resize(bytes.size() - 30);
+  const fs::path jww = dir / "cut.jww";
+  std::ofstream(jww, std::ios::binary) << bytes;
+  EXPECT_EQ(Jwhost("convert " + Q(jww) + " -o " + Q(dir / "x.txt")), 1);
+  EXPECT_EQ(Jwhost("render " + Q(jww) + " -o " + Q(dir / "x.svg")), 1);
+  const std::string err = ReadAll(dir / "err.txt");
+  EXPECT_NE(err.find("cut.jww: offset "), std::string::npos) << err;
+  EXPECT_NE(err.find("expected"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir / "x.txt"));
+  EXPECT_EQ(Jwhost("convert " + Q(dir / "none.jww") + " -o " + Q(dir / "x.txt")), 1);
+  EXPECT_NE(ReadAll(dir / "err.txt").find("cannot read"), std::string::npos);
+}
+
+}  // namespace
