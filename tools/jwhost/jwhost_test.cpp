@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,9 +63,16 @@ TEST(HostColor, KnownColoursAndFallback) {
   const struct {
     int col;
     const char* hex;
-  } cases[] = {{2, "#000000"},   {8, "#e00000"},  {101, "#000000"}, {102, "#ff0000"},
-               {116, "#808080"}, {-3, "#808080"}, {400, "#808080"}};
+  } cases[] = {{2, "#000000"}, {8, "#e00000"}, {-3, "#808080"}, {400, "#808080"}};
   for (const auto& c : cases) EXPECT_EQ(jwhost::HostColor(c.col), c.hex) << c.col;
+  // The SXF colours are drawn as the library displays them: one table.
+  JwwGaibu::TJGdata lib;
+  for (int col = 101; col <= 116; ++col) {
+    const int rgb = lib.GetColorDisp(col);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", rgb & 0xff, (rgb >> 8) & 0xff, rgb >> 16);
+    EXPECT_EQ(jwhost::HostColor(col), hex) << col;
+  }
   // The further SXF colours are told apart.
   EXPECT_NE(jwhost::HostColor(117), jwhost::HostColor(118));
   EXPECT_THAT(jwhost::HostColor(300), ::testing::MatchesRegex("#[0-9a-f]{6}"));
