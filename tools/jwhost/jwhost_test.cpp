@@ -161,7 +161,17 @@ TEST(RenderSvg, AnswerIsOverlaidInItsOwnGroup) {
   EXPECT_TRUE(Paths(after, "answer", "circle").empty());
   EXPECT_EQ(Paths(after, "passed", "circle").size(), 2u);
   EXPECT_NE(after.find("class=\"line col8 "), std::string::npos);
-  EXPECT_NE(after.find("stroke=\"#e00000\" stroke-width=\"2.20\""), std::string::npos);
+  // The answer's line in its colour, drawn heavier than what was passed.
+  const auto stroke = [&](const std::string& cls) {
+    const std::size_t at = after.find("class=\"" + cls);
+    const std::size_t colour = after.find(" stroke=\"", at), width = after.find(" stroke-width=\"", at);
+    EXPECT_NE(width, std::string::npos) << cls;
+    return width == std::string::npos
+               ? std::make_pair(std::string(), 0.0)
+               : std::make_pair(after.substr(colour + 9, 7), std::stod(after.substr(width + 15)));
+  };
+  EXPECT_EQ(stroke("line col8").first, jwhost::HostColor(8));
+  EXPECT_GT(stroke("line col8").second, stroke("circle").second);
   EXPECT_NE(after.find("answer: 1 line"), std::string::npos);
   EXPECT_NE(after.find("passed: 2 circles"), std::string::npos);
 }
