@@ -14,7 +14,8 @@
 #       this tree in build/bench, runs jwhost's headless transform of both on the same
 #       files (two lines, spacing 1), alternating base and this tree, and prints the median
 #       times, their ratio and whether the answers are the same bytes. REV by default: the
-#       last commit that changed the library (util/, gaibu/, app/), or, when the tree holds
+#       last commit that changed the library (util/, gaibu/, app/ but its Windows view),
+#       or, when the tree holds
 #       no library change of its own, the commit before that one, so that the latest change
 #       is measured. SIZES (default 1000000) and RUNS (default 5) as above.
 #
@@ -24,7 +25,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
 if [ "${1:-}" = --against ]; then
-  library=(util gaibu app)
+  library=(util gaibu app ':!app/win32')  # what the headless transform runs
   rev=${2:-}
   if [ -z "$rev" ]; then
     rev=$(git log -1 --format=%H -- "${library[@]}")
