@@ -16,7 +16,7 @@
 //    paints it at once (the handler holds the only thread).
 //  - Every way of closing (OK, Cancel, the title bar, the system menu, Alt+F4) runs
 //    FormClose exactly once, before the window goes away. IFormView::Close may run it
-//    at once, as the toolkit the dialog was designed for does, or later.
+//    at once, before it returns, or later, from the view's own close.
 #pragma once
 
 #include <array>

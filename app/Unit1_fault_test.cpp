@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -58,43 +59,44 @@ class SettingsFault : public ::testing::Test {
 
 const std::vector<std::u16string> kDefaultsShown{u"50", u"50", u"0", u"10"};
 
+// A save that fails, however it fails, leaves no settings file (the next start shows the
+// defaults) and shows no message.
 TEST_F(SettingsFault, FailedSaveDeletesTheOldFile) {
-  for (WriteFault fault :
-       {WriteFault::OpenFails, WriteFault::WriteFailsHalfway, WriteFault::RenameFails}) {
-    SCOPED_TRACE(static_cast<int>(fault));
+  const auto injected = [](WriteFault fault) {
+    return [fault](TForm1& f) {
+      ScopedWriteFault inject(fault);
+      f.SaveDatFile();
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(TForm1&)> save;
+  } cases[] = {
+      {"open fails", injected(WriteFault::OpenFails)},
+      {"write fails halfway", injected(WriteFault::WriteFailsHalfway)},
+      {"rename fails", injected(WriteFault::RenameFails)},
+      // A disk that is full for real (files limited to 8 bytes): the write fails part-way.
+      {"disk full",
+       [](TForm1& f) {
+         FileSizeLimit limit(8);
+         ASSERT_TRUE(limit.ok());
+         f.SaveDatFile();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     WriteAll(dat_, kOldSettings);
     THeadlessView v;
     TForm1 f(v, exe_.u16string());
     f.FormShow();
     ASSERT_EQ(f.Edit2.Text, u"2.5");
-    {
-      ScopedWriteFault inject(fault);
-      f.SaveDatFile();
-    }
+    c.save(f);
     EXPECT_EQ(Listing(dir_), std::vector<std::string>{});
     EXPECT_TRUE(v.messages.empty());
     f.Button2Click();
     f.FormClose();
     EXPECT_EQ(NextStart(), kDefaultsShown);
   }
-}
-
-// A disk that is full for real (files limited to 8 bytes): the write fails part-way.
-TEST_F(SettingsFault, FullDiskDeletesTheOldFile) {
-  WriteAll(dat_, kOldSettings);
-  THeadlessView v;
-  TForm1 f(v, exe_.u16string());
-  f.FormShow();
-  {
-    FileSizeLimit limit(8);
-    ASSERT_TRUE(limit.ok());
-    f.SaveDatFile();
-  }
-  EXPECT_EQ(Listing(dir_), std::vector<std::string>{});
-  EXPECT_TRUE(v.messages.empty());
-  f.Button2Click();
-  f.FormClose();
-  EXPECT_EQ(NextStart(), kDefaultsShown);
 }
 
 TEST_F(SettingsFault, FolderInPlaceOfTheFileIsLeftAlone) {

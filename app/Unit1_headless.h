@@ -13,9 +13,9 @@ namespace Unit1 {
 
 class THeadlessView : public IFormView {
  public:
-  // The form shown in this view. When set, Close runs its FormClose at once, as the
-  // toolkit the dialog was designed for does, and repaints of LabelM are recorded; when
-  // not, closing is only counted and the caller closes the form itself.
+  // The form shown in this view. When set, Close runs its FormClose at once, before it
+  // returns, and repaints of LabelM are recorded; when not, closing is only counted and
+  // the caller closes the form itself.
   TForm1* form = nullptr;
 
   std::vector<std::u16string> messages;     // message boxes shown, in order

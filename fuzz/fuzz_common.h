@@ -34,7 +34,7 @@ namespace fuzz {
 inline const std::filesystem::path& ScratchDir() {
   static const std::filesystem::path dir = [] {
     // Memory-backed when there is one: every input is written to disk and read back.
-    // scripts/fuzz.sh names a folder of its own, which it removes after the run.
+    // The fuzz tests (fuzz/CMakeLists.txt) name a folder of the run's own, removed after it.
     const char* base = getenv("TMPDIR");
     std::string root = base && *base ? base : "/tmp";
     if (access("/dev/shm", W_OK) == 0) root = "/dev/shm";

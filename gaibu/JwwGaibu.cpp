@@ -2,7 +2,7 @@
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwGaibu_lists.h"
 
-#include "util/platform_internal.h"
+#include "util/platform_codec.h"
 
 namespace JwwGaibu {
 

@@ -343,6 +343,11 @@ void TJGdata::S_EntAllp(int a1, int a2, int a3, int a4, int a5, int a6, int a7, 
       cn = 0;
       for (std::size_t q = k; q < end; ++q) {
         const int p = held[q].second;
+        // S_EntLine keeps the polyline's bracket open when position j + 1 of the selection
+        // holds a line of the same polyline. The lines of one polyline are sent together
+        // here though they may lie apart in the selection, so j is one before the position
+        // of this polyline's next line (bracket kept open), and past the end for its last
+        // line (bracket closed).
         const int j = q + 1 < end ? held[q + 1].second - 1 : EntN + 1;
         S_EntLine(EntNo[static_cast<std::size_t>(p)].no, j, cn, a1, a2, a3, a4, a5);
       }

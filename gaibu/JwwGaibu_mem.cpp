@@ -8,7 +8,7 @@
 #include "gaibu/JwwGaibu_format.h"
 #include "gaibu/JwwGaibu_mem.h"
 #include "util/MyFunc.h"
-#include "util/platform_internal.h"
+#include "util/platform_codec.h"
 
 namespace JwwGaibu {
 

@@ -12,7 +12,7 @@
 
 #include "jww/JwwFile.h"
 #include "util/platform.h"
-#include "util/platform_internal.h"
+#include "util/platform_codec.h"
 
 namespace JwwFile {
 

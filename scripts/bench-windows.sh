@@ -2,7 +2,7 @@
 # The program where users run it: the shipped x86 t572.exe and the x64 build under Wine,
 # beside the Linux build (jwhost's headless run of the same dialog logic), in one run on
 # the same generated files of circles: two lines, spacing 1, OK pressed as a user would
-# (the keystroke driver t572drive.exe, as in scripts/e2e-wine.sh).
+# (the test driver t572drive.exe, as in tests/wine/test_e2e.py).
 #
 #   ./scripts/bench-windows.sh                     # 10^5 and 10^6 circles, 3 runs each
 #   SIZES=100000 RUNS=1 ./scripts/bench-windows.sh

@@ -9,10 +9,78 @@
 #   ./scripts/bench.sh            # about five minutes
 #   RUNS=3 ./scripts/bench.sh     # fewer runs per size
 #
+#   ./scripts/bench.sh --against [REV]
+#       only the regression check: builds commit REV (git archive) in build/bench-base and
+#       this tree in build/bench, runs jwhost's headless transform of both on the same
+#       files (two lines, spacing 1), alternating base and this tree, and prints the median
+#       times, their ratio and whether the answers are the same bytes. REV by default: the
+#       last commit that changed the library (util/, gaibu/, app/ but its Windows view),
+#       or, when the tree holds
+#       no library change of its own, the commit before that one, so that the latest change
+#       is measured. SIZES (default 1000000) and RUNS (default 5) as above.
+#
 # Timings are only as quiet as the machine: run it when nothing else is compiling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+
+if [ "${1:-}" = --against ]; then
+  library=(util gaibu app ':!app/win32')  # what the headless transform runs
+  rev=${2:-}
+  if [ -z "$rev" ]; then
+    rev=$(git log -1 --format=%H -- "${library[@]}")
+    git diff --quiet HEAD -- "${library[@]}" && rev=$(git rev-parse "$rev^")
+  fi
+  rev=$(git rev-parse --verify "$rev^{commit}")
+  runs=${RUNS:-5}
+  read -r -a sizes <<<"${SIZES:-1000000}"
+  base=build/bench-base
+  echo "== this tree ($(git describe --always --dirty)) against $(git log -1 --format='%h %s' "$rev")"
+  if [ "$(cat "$base/rev" 2>/dev/null)" != "$rev" ]; then
+    rm -rf "$base"
+    mkdir -p "$base/src"
+    git archive "$rev" | tar -x -C "$base/src"
+  fi
+  cmake -S "$base/src" -B "$base/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$base/build" -j "$(nproc)" --target jwhost >/dev/null
+  echo "$rev" >"$base/rev"
+  cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DT572_BENCH=ON >/dev/null
+  cmake --build build/bench -j "$(nproc)" --target jwhost gen_exchange >/dev/null
+  out=$(mktemp -d)
+  trap 'rm -rf "$out"' EXIT
+  declare -A exe=([base]=$base/build/tools/jwhost/jwhost [this]=build/bench/tools/jwhost/jwhost)
+  # one WHO N K: one headless run on a fresh copy of the input; its seconds go to a list.
+  one() {
+    local dir=$out/run-$1
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cp "$out/in-$2.txt" "$dir/JWC_TEMP.TXT"
+    local t0 t1
+    t0=$(date +%s.%N)
+    "${exe[$1]}" run "$dir" --two --dst 1 >/dev/null
+    t1=$(date +%s.%N)
+    awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f\n", b - a }' >>"$out/times-$1-$2"
+    sha256sum <"$dir/JWC_TEMP.TXT" | cut -c1-16 >"$out/hash-$1-$2"
+  }
+  median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+  printf '%10s %10s %10s %12s  %s
+' circles "base s" "this s" "this/base" answers
+  for n in "${sizes[@]}"; do
+    build/bench/bench/gen_exchange "$n" "$out/in-$n.txt" >/dev/null
+    for k in $(seq 1 "$runs"); do
+      # Alternating which goes first, so that neither always runs on a warmer machine.
+      if [ $((k % 2)) = 1 ]; then one base "$n"; one this "$n"; else one this "$n"; one base "$n"; fi
+    done
+    b=$(median "$out/times-base-$n")
+    t=$(median "$out/times-this-$n")
+    same=different
+    cmp -s "$out/hash-base-$n" "$out/hash-this-$n" && same=same
+    awk -v n="$n" -v b="$b" -v t="$t" -v s="$same" \
+      'BEGIN { printf "%10d %10.3f %10.3f %11.3fx  %s\n", n, b, t, t / b, s }'
+  done
+  echo "(median of $runs runs each, alternating; load $(cut -d' ' -f1-3 /proc/loadavg))"
+  exit 0
+fi
 
 build=build/bench
 runs=${RUNS:-5}

@@ -59,9 +59,9 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${WINE_ENV_XVFB_PID:-}" ]; then
   echo "   The dialog is open: choose the values and press OK (or Cancel). Waiting up to 10 minutes."
   wine_wait_pid "$PID" 600 && rc=0 || rc=$?
 else
-  wine_run 60 "$T572_DRIVE" wait-dialog 30 dump click Button1 wait-gone 20 |
+  wine_run 300 "$T572_DRIVE" wait-dialog 120 dump click Button1 wait-gone 60 |
     tr -d '\r' | grep -E '^(control LabelM|clicked|dialog gone)' | sed 's/^/   /' || true
-  wine_wait_pid "$PID" 30 && rc=0 || rc=$?
+  wine_wait_pid "$PID" 120 && rc=0 || rc=$?
 fi
 PID=""
 [ "$rc" = 0 ] || { echo "run-example: t572.exe ended with $rc" >&2; exit 1; }

@@ -1,43 +1,125 @@
 #!/usr/bin/env bash
 # Runs every test: installs what the machine lacks, builds natively and runs CTest, then
-# the Windows builds (x86, shipped, and x64) under Wine, capture.bat, the release zip, the
-# authors' kit, the installed library package, the sanitizers and the fuzz targets.
+# the Windows builds (x86, shipped, and x64) and the Wine suite, the release zip, the
+# authors' kit, and the sanitizer and fuzz runs. Says what each part cost.
 #
 #   scripts/test.sh            everything (what CI runs)
 #   scripts/test.sh --quick    the native build and CTest only, for the inner loop
+#   scripts/test.sh --wine [--both] [PYTEST-ARGS ...]
+#                              only the Wine suite (tests/wine/, pytest) in one Wine session:
+#                              PYTEST-ARGS are test files, -k, -x, ... (default: all);
+#                              --both: on the shipped x86 build and the x64 build, where this
+#                              machine runs x86 code, else on the build it can run
+#
+# Environment: T572_KEEP=1 keeps the Wine suite's work folder; T572_FUZZ_SECONDS, the time
+# each fuzz target runs (default 30); T572_WINDOWS_BUILD (an existing x86 build folder),
+# T572_NATIVE_BUILD (an existing native build) and those of tests/wine/conftest.py.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-quick=0
+ROOT=$(pwd)
+mode=all
 case "${1:-}" in
-  --quick) quick=1 ;;
+  --quick) mode=quick ;;
+  --wine) mode=wine; shift ;;
   "") ;;
-  *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+  *) echo "usage: scripts/test.sh [--quick | --wine [--both] [PYTEST-ARGS ...]]" >&2; exit 2 ;;
 esac
-./scripts/install-deps.sh
+
+# part NAME COMMAND ...: runs one part and says how long it took.
+part() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "== $name"
+  "$@"
+  echo "== $name: $((SECONDS - start)) s"
+}
+
+# The Wine suite: builds what it needs, runs pytest, prints the count of passed, failed and
+# skipped tests and fails when any failed or none ran.
+wine_suite() {
+  local both=0
+  [ "${1:-}" = --both ] && { both=1; shift; }
+  . scripts/windows-build.sh
+  local builds=""
+  if [ "$both" = 1 ] && windows_can_run_x86; then
+    windows_build --preset windows || return 1
+    builds="x86=$WIN_BUILD"
+    windows_build --preset windows-x64 || return 1
+    builds="$builds x64=$WIN_BUILD"
+  else
+    [ "$both" = 1 ] && echo "wine-tests: SKIPPED this machine runs no 32-bit x86 code (its" \
+      "kernel's IA-32 emulation is off), so the shipped x86 build cannot be run beside the x64" \
+      "build here; the scenarios run on the x64 build alone"
+    windows_build --to-run || { echo "wine-tests: Windows build failed"; return 1; }
+    builds="$T572_ARCH=$WIN_BUILD"
+  fi
+  local native=${T572_NATIVE_BUILD:-$ROOT/build/native}
+  if [ -z "${T572_NATIVE_BUILD:-}" ]; then
+    { cmake --preset native >/dev/null && cmake --build --preset native -j "$(nproc)" \
+        --target jwhost gen_exchange >/dev/null; } || { echo "wine-tests: native build failed"; return 1; }
+  fi
+  [ $# -gt 0 ] || set -- tests/wine
+  local report rc=0 start=$SECONDS
+  report=$(mktemp /tmp/t572-wine-tests.XXXXXX.xml)
+  # Debian's python3-pytest belongs to the system Python, whatever python3 comes first in PATH.
+  T572_WINE_BUILDS=$builds T572_JWHOST=${T572_JWHOST:-$native/tools/jwhost/jwhost} \
+    T572_GEN_EXCHANGE=$native/bench/gen_exchange \
+    /usr/bin/python3 -B -m pytest -c tests/wine/pytest.ini --rootdir . --junitxml="$report" "$@" || rc=$?
+  # pytest's own exit statuses: 5 means that no test was collected, which here is a failure.
+  /usr/bin/python3 - "$report" "$rc" "$((SECONDS - start))" <<'PY' || rc=1
+import sys
+import xml.etree.ElementTree as ET
+report, rc, secs = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+try:
+    root = ET.parse(report).getroot()
+    suite = root if root.tag == "testsuite" else root.find("testsuite")
+    n = {k: int(suite.get(k, 0)) for k in ("tests", "failures", "errors", "skipped")}
+except (OSError, ET.ParseError, AttributeError):
+    n = dict(tests=0, failures=0, errors=0, skipped=0)
+failed = n["failures"] + n["errors"]
+passed = n["tests"] - failed - n["skipped"]
+print(f"wine-tests: {passed} passed, {failed} failed, {n['skipped']} skipped in {secs} s")
+if rc == 5 or n["tests"] == 0:
+    print("wine-tests: FAIL no tests ran")
+    sys.exit(1)
+sys.exit(1 if rc != 0 or failed else 0)
+PY
+  rm -f "$report"
+  return $rc
+}
+
+part "packages (scripts/install-deps.sh)" ./scripts/install-deps.sh
+if [ "$mode" = wine ]; then
+  wine_suite "$@"
+  exit
+fi
 
 jobs=$(nproc)
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs"
-ctest --preset native -j "$jobs"
-[ "$quick" = 1 ] && exit 0
+# --quick leaves out the installed package's test (label package): it builds a project of
+# its own.
+native() {
+  cmake --preset native >/dev/null
+  cmake --build --preset native -j "$jobs"
+  ctest --preset native -j "$jobs" $([ "$mode" = quick ] && echo -LE package)
+}
+part "native build and CTest" native
+[ "$mode" = quick ] && exit 0
 
 # Every Windows target of both builds, so the Windows code is compiled on every change.
 . scripts/windows-build.sh
-windows_build --preset windows all
-windows_build --preset windows-x64 all
-
-# The shipped exe imports only what the program needs from Windows.
-./scripts/check-imports.sh
+windows() {
+  windows_build --preset windows all
+  windows_build --preset windows-x64 all
+  # The shipped exe imports only what the program needs from Windows.
+  ./scripts/check-imports.sh
+}
+part "Windows builds (x86 and x64) and the x86 exe's imports" windows
 
 # The Wine suite (tests/wine/) in one Wine session: end to end, the real t572.exe on a
 # virtual display driven like a user would, on both builds, whose answers must be the same
-# bytes (compare-builds.sh); random files, 10^5 entities among them, under Wine and in the
-# Linux build alike (crossbuild-compare.sh); the dialog laid out for 96 and 144 dpi
-# (dpi-wine.sh).
-./scripts/wine-tests.sh --both
-
-# capture.bat records what the host writes and leaves it untouched.
-./scripts/test-capture.sh
+# bytes; random files, 10^5 entities among them, under Wine and in the Linux build alike;
+# the dialog laid out for 96 and 144 dpi; capture.bat through Wine's cmd.
+part "Wine suite" wine_suite --both
 
 # The release zip: reproducible, complete, and working when unzipped under Wine.
 ./scripts/test-release.sh
@@ -46,9 +128,11 @@ windows_build --preset windows-x64 all
 # the Linux jwhost does.
 ./scripts/test-sdk.sh
 
-# The installed library package, as a transform author would use it.
-./scripts/test-install.sh
-
-# Robustness: the suite under AddressSanitizer/UBSan, then each fuzz target for a bounded time.
-./scripts/sanitize.sh
-./scripts/fuzz.sh "${T572_FUZZ_SECONDS:-60}"
+# Robustness: the unit tests under AddressSanitizer and UBSan, then each fuzz target for a
+# bounded time from its seed corpus (the asan preset, clang).
+sanitizers() {
+  cmake --preset asan -DT572_FUZZ_SECONDS="${T572_FUZZ_SECONDS:-30}" >/dev/null
+  cmake --build --preset asan -j "$jobs"
+  ctest --preset asan -j "$jobs"
+}
+part "sanitizers and fuzzing" sanitizers

@@ -1,12 +1,18 @@
-# Sourced by the scripts that run Windows programs under Wine on Linux.
-# Gives a throw-away WINEPREFIX and, unless told to use the caller's display, a private
-# Xvfb server; everything started here is recorded by pid and ended by wine_env_stop.
+# The one place where the Wine environment is made: a throw-away WINEPREFIX (Japanese
+# locale, fonts, font links, no window frames from X) and, unless told to use the caller's
+# display, a private Xvfb server; everything started here is recorded by pid and ended by
+# wine_env_stop.
 #
+# Sourced by the scripts that run Windows programs under Wine:
 #   . scripts/wine-env.sh
 #   wine_env_start [--own-display]   # --own-display: keep $DISPLAY if it is set
 #   wine_run_bg PIDVAR prog.exe ...  # start a Windows program in the background
 #   wine_run SECONDS prog.exe ...    # run one to its end, bounded in time
 #   wine_env_stop                    # also runs on EXIT
+# Run as a command, by the Wine test suite (tests/wine/winehelp.py):
+#   bash scripts/wine-env.sh start   # starts both, leaves them running and prints
+#                                    # DISPLAY=, WINEPREFIX=, LOCPATH=, XVFB_PID= lines
+#   bash scripts/wine-env.sh stop    # ends what start made (WINEPREFIX, XVFB_PID)
 #
 # shellcheck shell=bash
 
@@ -74,7 +80,8 @@ wine_env_start() {
       Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
       WINE_ENV_XVFB_PID=$!
       local i
-      for i in $(seq 1 50); do
+      # Up to 60 s for its socket: Xvfb is slow to start on a loaded machine.
+      for i in $(seq 1 600); do
         [ -e "/tmp/.X11-unix/X$n" ] && break
         kill -0 "$WINE_ENV_XVFB_PID" 2>/dev/null || break
         sleep 0.1
@@ -106,8 +113,9 @@ wine_env_prefix_init() {
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   # One wineserver for the whole run, so each program starts quickly; ended by -k.
   "$WINESERVER" -p >/dev/null 2>&1 || true
-  if ! timeout 120 env $WINE_ENV_LOCALE "$WINE64" wineboot --init >/dev/null 2>&1; then
-    echo "wine-env: wineboot --init failed or took too long" >&2
+  # About 10 s on a quiet machine; several times that beside busy compiles.
+  if ! timeout 600 env $WINE_ENV_LOCALE "$WINE64" wineboot --init >/dev/null 2>&1; then
+    echo "wine-env: wineboot --init failed, or had not ended after 600 s" >&2
     return 1
   fi
   # Wine's own fonts (Tahoma, Marlett for the title-bar buttons, ...) from fonts-wine: this
@@ -134,7 +142,7 @@ wine_env_prefix_init() {
       printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Decorated"="N"\r\n"Managed"="N"\r\n'
     fi
   } >"$reg"
-  timeout 60 env $WINE_ENV_LOCALE "$WINE64" regedit /S 'C:\t572-env.reg' >/dev/null 2>&1 || true
+  timeout 300 env $WINE_ENV_LOCALE "$WINE64" regedit /S 'C:\t572-env.reg' >/dev/null 2>&1 || true
 }
 
 # wine_run_bg VAR prog args...: starts a Windows program; its pid goes into VAR.
@@ -186,6 +194,31 @@ wine_env_stop() {
   if [ -n "$WINE_ENV_XVFB_PID" ]; then
     kill "$WINE_ENV_XVFB_PID" 2>/dev/null || true
     wait "$WINE_ENV_XVFB_PID" 2>/dev/null || true
+    # Not this shell's child when started by "start": wait for it to go (up to 30 s).
+    local i
+    for i in $(seq 1 300); do
+      kill -0 "$WINE_ENV_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
     WINE_ENV_XVFB_PID=""
   fi
 }
+
+# As a command: start leaves the display and the prefix for the caller, who ends them with
+# stop (the pid and prefix given back in the environment).
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  case "${1:-}" in
+    start)
+      wine_env_start >&2 || exit 1
+      trap - EXIT INT TERM
+      printf 'DISPLAY=%s\nWINEPREFIX=%s\nLOCPATH=%s\nXVFB_PID=%s\n' \
+        "$DISPLAY" "$WINEPREFIX" "${LOCPATH:-}" "$WINE_ENV_XVFB_PID"
+      ;;
+    stop)
+      WINE_ENV_PREFIX=${WINEPREFIX:-}
+      WINE_ENV_XVFB_PID=${XVFB_PID:-}
+      wine_env_stop
+      ;;
+    *) echo "usage: scripts/wine-env.sh start|stop" >&2; exit 2 ;;
+  esac
+fi

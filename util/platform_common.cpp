@@ -8,7 +8,7 @@
 #include <string>
 
 #include "util/platform.h"
-#include "util/platform_internal.h"
+#include "util/platform_codec.h"
 #include "util/platform_system.h"
 #include "util/platform_testing.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "util/platform.h"
-#include "util/platform_internal.h"
+#include "util/platform_codec.h"
 #include "util/platform_system.h"
 
 namespace Platform {

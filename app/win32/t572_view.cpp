@@ -402,10 +402,10 @@ HWND Win32View::Create(const Unit1::TMemo& c, DWORD style) {
   return h;
 }
 
-// Where siblings overlap, the one created later lies on top, as in the toolkit the dialog
-// was designed with. The window manager stacks the other way round (the first created is
-// on top, which also makes it first in the Tab order), so each control gives up the parts
-// that later siblings cover; the Tab order stays as it is.
+// Where siblings overlap, the layout has the one created later on top. The window manager
+// stacks the other way round (the first created is on top, which also makes it first in
+// the Tab order), so each control gives up the parts that later siblings cover; the Tab
+// order stays as it is.
 void Win32View::ClipOverlaps(ControlId parent) {
   std::vector<const TControl*> siblings;
   for (const TControl* c : form_.Controls())
@@ -655,6 +655,34 @@ LRESULT Win32View::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
       });
       return id;
+    }
+    case WM_NEXTDLGCTL: {
+      // IsDialogMessage sends it twice for the access key of a group box or label (Alt+S):
+      // first with the group box, then to move on. A plain window's default does nothing
+      // with it, so the key did nothing. The focus goes to the first control inside the
+      // group box (the group's radio button), else to the control after the label.
+      HWND to = nullptr;
+      if (LOWORD(lp)) {
+        to = reinterpret_cast<HWND>(wp);
+        const LRESULT code = SendMessageW(to, WM_GETDLGCODE, 0, 0);
+        if ((code & DLGC_STATIC) || (GetWindowLongW(to, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX) {
+          accessKeyOf_ = to;
+          return 0;
+        }
+      } else if (accessKeyOf_) {
+        HWND from = accessKeyOf_;
+        accessKeyOf_ = nullptr;
+        to = GetNextDlgTabItem(from, nullptr, FALSE);
+        if (!to || !IsChild(from, to)) to = GetNextDlgTabItem(hwnd_, from, FALSE);
+      } else {
+        to = GetNextDlgTabItem(hwnd_, GetFocus(), wp != 0);
+      }
+      if (to && IsChild(hwnd_, to)) {
+        if (SendMessageW(to, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+          SendMessageW(to, EM_SETSEL, 0, -1);
+        ::SetFocus(to);
+      }
+      return 0;
     }
     case WM_GETDPISCALEDSIZE: {
       // The size for the new DPI, so the rectangle Windows then suggests fits exactly.

@@ -119,6 +119,7 @@ class Win32View final : public Unit1::IFormView {
   HWND savedFocus_ = nullptr;
   int busy_ = 0;               // depth of handlers running
   bool closePending_ = false;  // a close arrived while a handler ran
+  HWND accessKeyOf_ = nullptr;  // a group box or label whose access key was typed
   bool closed_ = false;        // FormClose has run
 };
 

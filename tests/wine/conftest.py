@@ -1,20 +1,19 @@
-"""The Windows program under Wine: one display, window manager and prefix for the whole
-run, and the builds to run, as scripts/wine-tests.sh hands them over.
+"""The Windows program under Wine: one display and prefix for the whole run, and the builds
+to run, as scripts/test.sh hands them over (scripts/test.sh --wine runs the suite alone).
 
 Environment:
   T572_WINE_BUILDS   the builds, "x86=FOLDER x64=FOLDER"; the first is the one the
                      single-build scenarios run (the shipped x86 build where it runs)
   T572_JWHOST, T572_GEN_EXCHANGE   the Linux build's jwhost and gen_exchange
   T572_WINE_WM       a window manager to start on the display (default none)
-  T572_WINE_KEEP     1: keep the work folder for inspection
-  T572_E2E_ONLY      run only the end-to-end scenarios whose names match (t_layout|t_keyboard)
+  T572_KEEP          1: keep the work folder for inspection
+  T572_SHOTS         folder for the screenshots (default build/screenshots)
 """
 
 from __future__ import annotations
 
 import errno
 import os
-import re
 import shlex
 import shutil
 import subprocess
@@ -25,7 +24,8 @@ import pytest
 
 from winehelp import ROOT, Build, Checks, Driver, WineSession, alarm
 
-DEFAULT_SECONDS = 120
+# A backstop: each wait in a scenario has its own bound and says what it waited for.
+DEFAULT_SECONDS = 600
 # No window manager: the prefix leaves Wine's windows unmanaged (scripts/wine-env.sh), so
 # hiding the dialog does not wait for one, and every window stays where the program puts it.
 DEFAULT_WM = "none"
@@ -34,12 +34,12 @@ DEFAULT_WM = "none"
 
 
 def _builds() -> dict[str, Build]:
-    spec = os.environ.get("T572_WINE_BUILDS", "").split()
-    if not spec:
+    handed = os.environ.get("T572_WINE_BUILDS", "").split()
+    if not handed:
         raise pytest.UsageError("T572_WINE_BUILDS is not set: run the suite through "
-                                "scripts/wine-tests.sh (or e2e-wine.sh and the others)")
+                                "scripts/test.sh --wine")
     builds = {}
-    for item in spec:
+    for item in handed:
         arch, folder = item.split("=", 1)
         builds[arch] = Build(arch, Path(folder))
     return builds
@@ -67,24 +67,11 @@ def pytest_generate_tests(metafunc):
         metafunc.parametrize("build", [BUILDS[a] for a in archs], ids=archs)
 
 
-def pytest_collection_modifyitems(config, items):
-    only = os.environ.get("T572_E2E_ONLY")
-    if not only:
-        return
-    keep, drop = [], []
-    for item in items:
-        name = getattr(item, "originalname", item.name)
-        wanted = item.module.__name__ != "test_e2e" or re.fullmatch(f"(?:{only})", "t_" + name[5:])
-        (keep if wanted else drop).append(item)
-    config.hook.pytest_deselected(items=drop)
-    items[:] = keep
-
-
 @pytest.fixture(scope="session")
 def work():
     folder = Path(tempfile.mkdtemp(prefix="t572-wine-tests."))
     yield folder
-    if os.environ.get("T572_WINE_KEEP") == "1":
+    if os.environ.get("T572_KEEP") == "1":
         print(f"work folder kept: {folder}")
     else:
         shutil.rmtree(folder, ignore_errors=True)

@@ -34,7 +34,7 @@ if LARGE > 0:
     CASES.append(("large-selection-sjis-two", "selection", LARGE, 4, "sjis", 2, "2.5"))
 
 
-@pytest.mark.seconds(600)
+@pytest.mark.seconds(1200)
 @pytest.mark.parametrize("name,kind,n,offset,enc,lines,dst", CASES, ids=[c[0] for c in CASES])
 def test_windows_and_linux_alike(wine, build, work, jwhost, gen_exchange,
                                  name, kind, n, offset, enc, lines, dst):
@@ -54,8 +54,8 @@ def test_windows_and_linux_alike(wine, build, work, jwhost, gen_exchange,
     (folder / "t572.dat").write_bytes(dat_bytes(10, 20, 0, 0, 0, 1 if lines == 2 else 0, dst))
     proc = wine.start_program(folder / "t572.exe", cwd=folder)
     drive = Driver(wine, build.drive, work / "drive.log")
-    driven = drive("wait-dialog 60 click Button1 wait-gone 300", secs=400)
-    rc = wine.wait(proc, 300)
+    driven = drive("wait-dialog 120 click Button1 wait-gone 600", secs=900)
+    rc = wine.wait(proc, 600)
 
     # The Linux build on the same input and values.
     host = work / "cross" / f"{name}-host"

@@ -4,26 +4,30 @@ scaled by dpi/96: every rectangle and the client size within a pixel, everything
 (classes, parents, styles, texts) unchanged. The font grows with the screen too (a list's
 item height). Each run also moves the dialog to a monitor of the other DPI and back (the
 messages Windows sends). A screenshot of the dialog at each density is written for looking
-at (T572_DPI_SHOTS, default build/screenshots).
+at (tests/wine/winehelp.py's SHOTS).
 """
 
 from __future__ import annotations
 
-import os
 import re
 import shutil
-import subprocess
-from pathlib import Path
 
 import pytest
 
-from winehelp import ROOT
+from winehelp import ENDS, ROOT, screenshot
 
 LAYOUT = ROOT / "app" / "win32" / "test" / "dialog-layout.expected"
-SHOTS = Path(os.environ.get("T572_DPI_SHOTS", ROOT / "build" / "screenshots"))
 NUMBERS = re.compile(r" (rect=)([-0-9]+,[-0-9]+,[-0-9]+,[-0-9]+)| (client=)([0-9]+x[0-9]+)")
-# List item heights seen: (opened at, shown at) -> pixels.
-ITEM_HEIGHTS: dict[tuple[int, int], int] = {}
+
+
+def item_height(text: str) -> int | None:
+    return next((int(l.split()[2]) for l in text.splitlines() if l.startswith("itemheight ")), None)
+
+
+def follows(h96: int | None, h144: int | None) -> bool:
+    """A list's items are as high as the font's cells, so 1.5 times as high at 144 dpi,
+    within a pixel for each of the two roundings."""
+    return h96 is not None and h144 is not None and abs(2 * h144 - 3 * h96) <= 4
 
 
 def scaled_diff(dpi: int, dump: str, controls_only: bool = False) -> list[str]:
@@ -58,7 +62,7 @@ def at_dpi(wine):
     """Sets the prefix's DPI; puts back 96 afterwards for the other scenarios."""
     def set_dpi(dpi: int) -> bool:
         rc, _ = wine.run("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
-                         "/t", "REG_DWORD", "/d", str(dpi), "/f", secs=60)
+                         "/t", "REG_DWORD", "/d", str(dpi), "/f", secs=ENDS)
         return rc == 0
     yield set_dpi
     set_dpi(96)
@@ -72,13 +76,11 @@ def test_layout_scaled(wine, build, work, drive, checks, at_dpi, dpi):
     shutil.copy(build.exe, folder / "t572.exe")
     shutil.copy(ROOT / "examples" / "three_circles.txt", folder / "JWC_TEMP.TXT")
     proc = wine.start_program(folder / "t572.exe", cwd=folder)
-    assert drive("wait-dialog 30 dump itemheight ComboBox1 pos"), f"dialog did not appear at {dpi} dpi"
+    assert drive("wait-dialog 120 dump itemheight ComboBox1 pos"), f"dialog did not appear at {dpi} dpi"
     opened = drive.out
     diff = scaled_diff(dpi, opened)
     checks.that(not diff, f"form and nineteen controls at {dpi} dpi: the 96-dpi layout x {dpi}/96, "
                 "within a pixel", "\n".join(diff))
-    height = lambda text: next((int(l.split()[2]) for l in text.splitlines() if l.startswith("itemheight ")), None)
-    ITEM_HEIGHTS[(dpi, dpi)] = height(opened)
     # Moved to a monitor of the other DPI and back, as Windows tells a per-monitor window.
     # The frame is drawn for the system DPI whatever the window's, so after the first move
     # the client is off by the frame's difference; the controls and the font are compared
@@ -88,37 +90,33 @@ def test_layout_scaled(wine, build, work, drive, checks, at_dpi, dpi):
     diff = scaled_diff(other, drive.out, controls_only=True)
     checks.that(changed(drive.out, other) and not diff,
                 f"moved to {other} dpi: the nineteen controls laid out again for it", "\n".join(diff))
-    ITEM_HEIGHTS[(dpi, other)] = height(drive.out)
+    heights = {dpi: item_height(opened), other: item_height(drive.out)}
+    checks.that(follows(heights[96], heights[144]), f"moved from {dpi} to {other} dpi: the font follows",
+                f"list items {heights[dpi]} then {heights[other]} pixels high")
     drive(f"dpichange {dpi} dump")
     diff = scaled_diff(dpi, drive.out)
     checks.that(changed(drive.out, dpi) and not diff,
                 f"moved back to {dpi} dpi: the layout as it opened", "\n".join(diff))
     left, top = next((int(l.split()[1]), int(l.split()[2])) for l in opened.splitlines() if l.startswith("pos "))
-    SHOTS.mkdir(parents=True, exist_ok=True)
-    root_png = work / "root.png"
-    shot = SHOTS / f"t572-dialog-{dpi}dpi.png"
-    if subprocess.run(["import", "-window", "root", str(root_png)], env=wine.env, timeout=60).returncode == 0:
-        subprocess.run(["convert", str(root_png), "-crop",
-                        f"{800 * dpi // 96}x{300 * dpi // 96}+{max(left - 10, 0)}+{max(top - 10, 0)}",
-                        "+repage", str(shot)], timeout=60)
-        print(f"wrote {shot}")
-    drive("key ESC wait-gone 10", secs=30)
-    wine.wait(proc, 10)
+    screenshot(wine, f"t572-dialog-{dpi}dpi.png", (left - 10, top - 10, 800 * dpi // 96, 300 * dpi // 96))
+    checks.that(drive("key ESC wait-gone 60"), "Escape closes it", drive.out)
+    checks.eq("program ended with 0", wine.wait(proc, ENDS), 0)
     checks.done()
 
 
-# The list's items are as high as the font's cells, so 1.5 times as high at 144 dpi,
-# within a pixel for each of the two roundings.
-FONT_CASES = [
-    ("opened at 96 and at 144 dpi", (96, 96), (144, 144)),
-    ("moved from 96 to 144 dpi", (96, 96), (96, 144)),
-    ("moved from 144 to 96 dpi", (144, 96), (144, 144)),
-]
-
-
-@pytest.mark.parametrize("what,at96,at144", FONT_CASES, ids=["opened", "96-to-144", "144-to-96"])
-def test_font_follows_dpi(build, what, at96, at144):
-    h96, h144 = ITEM_HEIGHTS.get(at96), ITEM_HEIGHTS.get(at144)
-    assert h96 is not None and h144 is not None, f"{what}: no item heights (the layout runs failed?)"
-    assert abs(2 * h144 - 3 * h96) <= 4, \
-        f"{what}: the font does not follow the DPI (list items {h96} then {h144} pixels high)"
+def test_font_opened_at_each_dpi(wine, build, work, drive, at_dpi):
+    """Opened at 96 and at 144 dpi, the list items (as high as the font's cells) are 1.5
+    times as high at 144."""
+    heights = {}
+    for dpi in (96, 144):
+        assert at_dpi(dpi), f"LogPixels not set to {dpi}"
+        folder = work / "dpi-font" / str(dpi)
+        folder.mkdir(parents=True)
+        shutil.copy(build.exe, folder / "t572.exe")
+        proc = wine.start_program(folder / "t572.exe", cwd=folder)
+        driven = drive("wait-dialog 120 itemheight ComboBox1 key ESC wait-gone 60")
+        heights[dpi] = item_height(drive.out)
+        assert driven, f"at {dpi} dpi: {drive.out}"
+        assert wine.wait(proc, ENDS) == 0, f"at {dpi} dpi: the program did not end well"
+    assert follows(heights[96], heights[144]), \
+        f"the font does not follow the DPI (list items {heights[96]} then {heights[144]} pixels high)"

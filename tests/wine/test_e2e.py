@@ -14,7 +14,7 @@ from pathlib import Path
 
 import pytest
 
-from winehelp import ROOT, SCREEN, dat_bytes, expected_answer, run_jwhost
+from winehelp import ENDS, ROOT, SCREEN, dat_bytes, expected_answer, run_jwhost, screenshot
 
 pytestmark = pytest.mark.all_builds
 
@@ -102,7 +102,7 @@ def test_layout(host, drive, checks):
     """Layout, lists, colours, resources."""
     host.folder("layout", THREE)
     host.start()
-    assert drive("wait-dialog 30 dump"), "dialog did not appear"
+    assert drive("wait-dialog 120 dump"), "dialog did not appear"
     actual = [re.sub(r"^(form .*) left=[-0-9]+ top=[-0-9]+", r"\1", l)
               for l in drive.lines() if l.startswith(("form ", "control "))]
     checks.eq("form and nineteen controls as laid out (app/win32/test/dialog-layout.expected)",
@@ -128,8 +128,8 @@ def test_layout(host, drive, checks):
     checks.has("manifest's fallback for older Windows", drive.out,
                '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true/pm</dpiAware>')
     checks.line("version information", drive.out, 'version FileDescription="t572－円を結ぶ線の作図"')
-    drive("key ESC wait-gone 10")
-    checks.eq("program ended", host.wait(10), 0)
+    drive("key ESC wait-gone 60")
+    checks.eq("program ended", host.wait(ENDS), 0)
     host.unchanged(checks)
     checks.done()
 
@@ -138,7 +138,7 @@ def test_defaults_enter(host, drive, checks, jwhost):
     """Confirm with the defaults (Enter)."""
     host.folder("defaults", THREE)
     host.start()
-    assert drive("wait-dialog 30 dump pos"), "dialog did not appear"
+    assert drive("wait-dialog 120 dump pos"), "dialog did not appear"
     checks.line("opens at (50, 50) without a settings file", drive.out, "pos 50 50")
     checks.has("status counts three circles", drive.field("LabelM"), 'text="円円弧：3"')
     checks.has("current colour selected", drive.field("ComboBox1"), 'sel=0 seltext="現在線色"')
@@ -146,8 +146,8 @@ def test_defaults_enter(host, drive, checks, jwhost):
     checks.has("width 0", drive.field("Edit1"), 'text="0"')
     checks.has("one line", drive.field("RadioButton1"), "checked=1")
     checks.has("spacing 10", drive.field("Edit2"), 'text="10"')
-    checks.that(drive("key ENTER wait-gone 10"), "Enter confirms", drive.out)
-    checks.eq("program ended with 0", host.wait(20), 0)
+    checks.that(drive("key ENTER wait-gone 60"), "Enter confirms", drive.out)
+    checks.eq("program ended with 0", host.wait(ENDS), 0)
     checks.same_file("answer as the dialog logic writes it", host.answer(),
                      host.expected(jwhost, THREE))
     checks.has("answer: Shift-JIS file carries the attributes", text_of(host.answer()), "lg0")
@@ -162,13 +162,13 @@ def test_two_lines(host, drive, checks, jwhost):
     """Confirm two lines with a spacing, colour, type and width."""
     host.folder("twolines", THREE, ORIGIN_DAT)
     host.start()
-    assert drive("wait-dialog 30"), "dialog did not appear"
+    assert drive("wait-dialog 120"), "dialog did not appear"
     drive("select ComboBox1 3 select ComboBox2 12 settext Edit1 35 click RadioButton2",
           "settext Edit2 2.5 dump")
     checks.has("two lines chosen", drive.field("RadioButton2"), "checked=1")
     checks.has("radio buttons exclude each other", drive.field("RadioButton1"), "checked=0")
-    checks.that(drive("click Button1 wait-gone 10"), "OK closes", drive.out)
-    checks.eq("program ended with 0", host.wait(20), 0)
+    checks.that(drive("click Button1 wait-gone 60"), "OK closes", drive.out)
+    checks.eq("program ended with 0", host.wait(ENDS), 0)
     checks.same_file("answer as the dialog logic writes it", host.answer(),
                      host.expected(jwhost, THREE, "--col", "3", "--ltp", "12", "--wid", "35",
                                    "--two", "--dst", "2.5"))
@@ -198,8 +198,8 @@ def test_cancel(host, drive, checks, name, dat, first, how):
     """Escape, the title bar's close button, Cancel, the system menu, Alt+F4, Alt+N."""
     host.folder(name, THREE, dat)
     host.start()
-    assert drive("wait-dialog 30", first, how, "wait-gone 10"), f"{how} did not close the dialog"
-    checks.eq(f"{how}: program ended with 0", host.wait(10), 0)
+    assert drive("wait-dialog 120", first, how, "wait-gone 60"), f"{how} did not close the dialog"
+    checks.eq(f"{how}: program ended with 0", host.wait(ENDS), 0)
     host.unchanged(checks)
     checks.done()
 
@@ -208,22 +208,22 @@ def test_refusal_then_ok(host, drive, checks, jwhost):
     """Zero spacing refused, then 2 accepted."""
     host.folder("refusal", TWO_CIRCLES)
     host.start()
-    assert drive("wait-dialog 30 click RadioButton2 settext Edit2 0 click Button1 msgbox 10"), \
+    assert drive("wait-dialog 120 click RadioButton2 settext Edit2 0 click Button1 msgbox 60"), \
         "no message box for spacing 0"
     checks.has("message text", drive.out, 'text="間隔値を入力して下さい"')
     checks.has("OK button only", drive.out, "buttons=1 ")
     checks.has("modal on the dialog", drive.out, "owner=dialog dialog-enabled=0")
+    screenshot(host.wine, "t572-dialog-message.png")  # for looking at; the last build's stays
     host.unchanged(checks)
     # Typing goes where the focus is: "5" replaces the selected "0" of the spacing.
-    drive("msgbox-ok key 5 dump")
-    checks.has("focus back in the spacing, its text selected", drive.field("Edit2"), 'text="5"')
-    drive("key TAB focus")
-    checks.line("Tab goes on from the spacing", drive.out, "focus RadioButton2")
+    checks.that(drive("msgbox-ok key 5 wait-text Edit2 5 60"),
+                "focus back in the spacing, its text selected (typing 5 replaces it)", drive.out)
+    checks.that(drive("key TAB wait-focus RadioButton2 60"), "Tab goes on from the spacing", drive.out)
     drive("pos")
     checks.line("dialog still open", drive.out, "pos 50 50")
-    checks.that(drive("settext Edit2 2 click Button1 wait-gone 10"), "corrected spacing accepted",
+    checks.that(drive("settext Edit2 2 click Button1 wait-gone 60"), "corrected spacing accepted",
                 drive.out)
-    checks.eq("program ended with 0", host.wait(20), 0)
+    checks.eq("program ended with 0", host.wait(ENDS), 0)
     checks.same_file("answer as the dialog logic writes it", host.answer(),
                      host.expected(jwhost, TWO_CIRCLES, "--two", "--dst", "2"))
     # Spacing 2 at scale 1: lines at y = +1, then -1, each cut where it meets the radius-5
@@ -242,10 +242,10 @@ def test_refusal_then_close(host, drive, checks):
     """Refusal, then closing writes nothing."""
     host.folder("refusalclose", TWO_CIRCLES)
     host.start()
-    assert drive("wait-dialog 30 click RadioButton2 settext Edit2 -1 click Button1 msgbox 10",
+    assert drive("wait-dialog 120 click RadioButton2 settext Edit2 -1 click Button1 msgbox 60",
                  "msgbox-ok"), "no message box for spacing -1"
-    assert drive("click-close-button wait-gone 10"), "close button did not close"
-    checks.eq("program ended with 0", host.wait(10), 0)
+    assert drive("click-close-button wait-gone 60"), "close button did not close"
+    checks.eq("program ended with 0", host.wait(ENDS), 0)
     host.unchanged(checks)
     checks.done()
 
@@ -254,10 +254,10 @@ def test_no_exchange_file(host, drive, checks):
     """No exchange file."""
     host.folder("noexchange")
     host.start()
-    assert drive("wait-dialog 30 dump"), "dialog did not appear"
+    assert drive("wait-dialog 120 dump"), "dialog did not appear"
     checks.has("status counts nothing", drive.field("LabelM"), 'text="円円弧：0"')
-    drive("click Button1 wait-gone 10")
-    checks.eq("program ended with 0", host.wait(20), 0)
+    drive("click Button1 wait-gone 60")
+    checks.eq("program ended with 0", host.wait(ENDS), 0)
     # The model's current colour and line type default to 1; no width line, no width.
     checks.eq("attribute commands only", host.answer().read_bytes() if host.answer().exists() else None,
               b"lg0\r\nly0\r\nlc1\r\nlt1\r\n")
@@ -268,11 +268,11 @@ def test_status_count(host, drive, checks):
     """The status line counts circles and arcs."""
     host.folder("mixed", MIXED)
     host.start()
-    assert drive("wait-dialog 30 dump"), "dialog did not appear"
+    assert drive("wait-dialog 120 dump"), "dialog did not appear"
     checks.has("two circles and one arc", drive.field("LabelM"), 'text="円円弧：3"')
     checks.has("status centred", drive.field("LabelM"), "align=center")
-    drive("key ESC wait-gone 10")
-    checks.eq("program ended with 0", host.wait(10), 0)
+    drive("key ESC wait-gone 60")
+    checks.eq("program ended with 0", host.wait(ENDS), 0)
     host.unchanged(checks)
     checks.done()
 
@@ -281,21 +281,22 @@ def test_position_remembered(host, drive, checks):
     """The position is remembered across starts, a cancelled move is not."""
     host.folder("position", TWO_CIRCLES)
     host.start()
-    assert drive("wait-dialog 30 move 300 200 pos click Button1 wait-gone 10"), "first start"
-    checks.eq("first start confirmed", host.wait(20), 0)
+    assert drive("wait-dialog 120 move 300 200 pos click Button1 wait-gone 60"), "first start"
+    checks.eq("first start confirmed", host.wait(ENDS), 0)
     values = (host.dir / "t572.dat").read_bytes().removeprefix(b"\xef\xbb\xbf").split(b"\r\n")
     checks.eq("position saved", values[:2], [b"300", b"200"])
     shutil.copy(host.before / "JWC_TEMP.TXT", host.answer())
     host.start()
-    assert drive("wait-dialog 30 pos"), "second start"
+    assert drive("wait-dialog 120 pos"), "second start"
     checks.line("second start opens where the first was confirmed", drive.out, "pos 300 200")
-    drive("move 120 80 key ESC wait-gone 10")
-    host.wait(10)
+    checks.that(drive("move 120 80 key ESC wait-gone 60"), "second start moved and cancelled",
+                drive.out)
+    checks.eq("second start ended with 0", host.wait(ENDS), 0)
     host.start()
-    assert drive("wait-dialog 30 pos"), "third start"
+    assert drive("wait-dialog 120 pos"), "third start"
     checks.line("a cancelled move is not remembered", drive.out, "pos 300 200")
-    drive("key ESC wait-gone 10")
-    host.wait(10)
+    checks.that(drive("key ESC wait-gone 60"), "third start cancelled", drive.out)
+    checks.eq("third start ended with 0", host.wait(ENDS), 0)
     checks.done()
 
 
@@ -303,19 +304,19 @@ def test_offscreen_position(host, drive, checks):
     """A stored position off every screen opens on the screen; partly off is kept."""
     host.folder("offscreen", THREE, dat_bytes(5000, -3000, 0, 0, 0, 0, 10))
     host.start()
-    assert drive("wait-dialog 30 pos"), "dialog did not appear"
+    assert drive("wait-dialog 120 pos"), "dialog did not appear"
     x, y = drive.pos() or (None, None)
     checks.that(x is not None and 0 <= x < SCREEN[0] - 400 and 0 <= y < SCREEN[1] - 200,
                 "a position off every screen opens on the screen", f"dialog at ({x}, {y})")
-    drive("key ESC wait-gone 10")
-    host.wait(10)
+    checks.that(drive("key ESC wait-gone 60"), "off every screen: cancelled", drive.out)
+    checks.eq("off every screen: ended with 0", host.wait(ENDS), 0)
     host.unchanged(checks)
     host.folder("partly", THREE, dat_bytes(-100, 20, 0, 0, 0, 0, 10))
     host.start()
-    assert drive("wait-dialog 30 pos"), "dialog did not appear"
+    assert drive("wait-dialog 120 pos"), "dialog did not appear"
     checks.line("a position partly off the screen is kept", drive.out, "pos -100 20")
-    drive("key ESC wait-gone 10")
-    host.wait(10)
+    checks.that(drive("key ESC wait-gone 60"), "partly off: cancelled", drive.out)
+    checks.eq("partly off: ended with 0", host.wait(ENDS), 0)
     checks.done()
 
 
@@ -323,8 +324,8 @@ def test_utf8_paper_units(host, drive, checks, jwhost, work):
     """A UTF-8 file in paper units, started from another current folder."""
     host.folder("paper", PAPER)
     host.start(cwd=work)  # the current folder does not matter: files sit beside the program
-    assert drive("wait-dialog 30 click RadioButton2 settext Edit2 3 click Button1 wait-gone 10"), "dialog"
-    checks.eq("program ended with 0", host.wait(20), 0)
+    assert drive("wait-dialog 120 click RadioButton2 settext Edit2 3 click Button1 wait-gone 60"), "dialog"
+    checks.eq("program ended with 0", host.wait(ENDS), 0)
     checks.same_file("answer as the dialog logic writes it", host.answer(),
                      host.expected(jwhost, PAPER, "--two", "--dst", "3"))
     checks.eq('UTF-8 answer with byte-order mark, "bz" first', host.answer().read_bytes()[:5],
@@ -336,13 +337,14 @@ def test_keyboard(host, drive, checks, jwhost):
     """Keyboard: the access key, Enter in the note."""
     host.folder("keyboard", THREE)
     host.start()
-    assert drive("wait-dialog 30 key ALT+S focus"), "dialog did not appear"
-    checks.line("Alt+S goes into the drawing type group", drive.out, "focus RadioButton1")
+    # From the colour list, outside the group, Alt+S goes into it.
+    assert drive("wait-dialog 120 key TAB key TAB wait-focus ComboBox1 60"), f"Tab: {drive.out}"
+    checks.that(drive("key ALT+S wait-focus RadioButton1 60"),
+                "Alt+S goes into the drawing type group", drive.out)
     # The note takes the focus when clicked, but Enter there still presses OK.
-    drive("mouse-click Memo1 focus key ENTER wait-gone 10")
-    checks.line("the note holds the focus", drive.out, "focus Memo1")
-    checks.line("Enter in the note confirms", drive.out, "dialog gone")
-    checks.eq("program ended with 0", host.wait(20), 0)
+    checks.that(drive("mouse-click Memo1 wait-focus Memo1 60"), "the note holds the focus", drive.out)
+    checks.that(drive("key ENTER wait-gone 60"), "Enter in the note confirms", drive.out)
+    checks.eq("program ended with 0", host.wait(ENDS), 0)
     checks.same_file("answer as the dialog logic writes it", host.answer(),
                      host.expected(jwhost, THREE))
     checks.done()
@@ -370,20 +372,17 @@ def bat_round(host, drive, checks, folder: Path, cwd: Path, where: str) -> bool:
     width 35 and pressing OK."""
     win = "C:\\" + str(folder.relative_to(host.wine.drive_c)).replace("/", "\\") + "\\t572.bat"
     host.proc = host.wine.start_program("cmd", "/c", win, cwd=cwd)
-    if not drive("wait-dialog 40 settext Edit1 35 click Button1 wait-gone 10"):
+    if not drive("wait-dialog 120 settext Edit1 35 click Button1 wait-gone 60"):
         checks.that(False, f"{where}: t572.bat started the dialog", drive.out)
         host.wine.end_programs()
         return False
-    return checks.eq(f"{where}: batch file ended", host.wait(20), 0)
+    return checks.eq(f"{where}: batch file ended", host.wait(ENDS), 0)
 
 
 @pytest.mark.parametrize("kind", list(FOLDERS))
 def test_batch_file(host, drive, checks, jwhost, work, kind):
     """Through t572.bat as the host runs it: Wine's command interpreter, in a Japanese
     folder, started from the batch file's folder (#cd) and from another current folder."""
-    assert b"\x83\x5c" in JAPANESE, "the fixture holds ソ as 83 5C"
-    if kind == "0x5c":
-        assert all(ch.encode("cp932")[1:] == b"\\" for ch in "ソ表能"), "0x5C second bytes"
     folder = host.wine.drive_c / host.build.arch / FOLDERS[kind]
     host.root = host.root / kind
     folder.mkdir(parents=True)

@@ -8,7 +8,7 @@ from pathlib import Path
 
 import pytest
 
-from winehelp import ROOT, Driver, file_difference
+from winehelp import ENDS, ROOT, Driver, file_difference
 
 EXAMPLES = sorted((ROOT / "examples").glob("*.txt"))
 # The defaults; two lines at a spacing with a colour, type and width; one line at the first
@@ -20,14 +20,19 @@ SETTINGS = [
 ]
 
 
-def run_one(wine, build, folder: Path, example: Path, setting: str, log: Path) -> int:
-    """The program's answer on the example in folder, confirmed with Enter."""
+def run_one(wine, build, folder: Path, example: Path, setting: str, log: Path) -> str | None:
+    """The program's answer on the example in folder, confirmed with Enter: None, or what
+    went wrong."""
     folder.mkdir(parents=True)
     shutil.copy(build.exe, folder / "t572.exe")
     shutil.copy(example, folder / "JWC_TEMP.TXT")
     proc = wine.start_program(folder / "t572.exe", cwd=folder)
-    Driver(wine, build.drive, log)("wait-dialog 30", setting, "key ENTER wait-gone 10")
-    return wine.wait(proc, 20)
+    drive = Driver(wine, build.drive, log)
+    driven = drive("wait-dialog 120", setting, "key ENTER wait-gone 60")
+    rc = wine.wait(proc, ENDS)
+    if not driven:
+        return f"the driver: {drive.out}"
+    return None if rc == 0 else f"the program ended with {rc}"
 
 
 @pytest.mark.parametrize("setting", range(len(SETTINGS)))
@@ -37,8 +42,8 @@ def test_same_bytes_on_both_builds(wine, work, both_builds, example, setting):
     folders = {}
     for build in both_builds:
         folders[build.arch] = work / "examples" / build.arch / name
-        rc = run_one(wine, build, folders[build.arch], example, SETTINGS[setting], work / "drive.log")
-        assert rc == 0, f"the {build.arch} run ended with {rc}"
+        fault = run_one(wine, build, folders[build.arch], example, SETTINGS[setting], work / "drive.log")
+        assert fault is None, f"the {build.arch} run: {fault}"
     x86, x64 = folders["x86"], folders["x64"]
     # Both files kept as copied would compare equal too.
     answer = x86 / "JWC_TEMP.TXT"

@@ -7,10 +7,8 @@ by name.
 from __future__ import annotations
 
 import os
-import shutil
 import signal
 import subprocess
-import time
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -21,7 +19,13 @@ WINESERVER = os.environ.get("WINESERVER", "/usr/lib/wine/wineserver")
 # Japanese Windows: code page 932. Wine converts file names and command lines through the
 # Linux locale, so the Japanese folder names need ja_JP.UTF-8 (built by wine-env.sh).
 LOCALE = {"LANG": "ja_JP.UTF-8", "LC_ALL": "ja_JP.UTF-8"}
-SCREEN = (1024, 768)
+SCREEN = (1024, 768)  # the virtual display's size, as scripts/wine-env.sh starts it
+# Bounds for one event on a loaded machine (two compiles beside the suite): a program
+# ending after its dialog has gone, and a test driver's run of several waits.
+ENDS = 120
+DRIVER_SECS = 600
+# Screenshots for looking at the dialog (the suite writes them; nothing compares them).
+SHOTS = Path(os.environ.get("T572_SHOTS", ROOT / "build" / "screenshots"))
 
 
 def read_build_info(folder: Path) -> dict[str, str]:
@@ -59,85 +63,52 @@ def _stop(proc: subprocess.Popen, grace: float = 5) -> None:
             proc.wait()
 
 
-def _free_display() -> int:
-    for n in range(91, 191):
-        if not Path(f"/tmp/.X{n}-lock").exists() and not Path(f"/tmp/.X11-unix/X{n}").exists():
-            return n
-    raise RuntimeError("no free X display")
-
-
 class WineSession:
-    """A private Xvfb display with a window manager, and a throw-away Wine prefix."""
+    """A private Xvfb display, optionally with a window manager, and a throw-away Wine
+    prefix, both made by scripts/wine-env.sh, the one place that makes them."""
 
     def __init__(self, work: Path, window_manager: list[str] | None):
         self.work = work
         self.window_manager = window_manager
-        self.xvfb: subprocess.Popen | None = None
         self.wm: subprocess.Popen | None = None
-        self.prefix: Path | None = None
+        self.made: dict[str, str] = {}
         self.programs: list[subprocess.Popen] = []
         self.env = dict(os.environ)
 
     # ---- start and stop -------------------------------------------------------------------
 
     def start(self) -> None:
-        for _ in range(3):
-            n = _free_display()
-            self.xvfb = subprocess.Popen(
-                ["Xvfb", f":{n}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-                 "-nolisten", "tcp", "-noreset"],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            for _ in range(50):
-                if Path(f"/tmp/.X11-unix/X{n}").exists() or self.xvfb.poll() is not None:
-                    break
-                time.sleep(0.1)
-            if self.xvfb.poll() is None and Path(f"/tmp/.X11-unix/X{n}").exists():
-                self.env["DISPLAY"] = f":{n}"
-                break
-            _stop(self.xvfb)
-            self.xvfb = None
-        if self.xvfb is None:
-            raise RuntimeError("Xvfb did not start")
-        if self.window_manager:
-            self.wm = subprocess.Popen(self.window_manager, env=self.env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.prefix = Path(os.path.realpath(
-            subprocess.run(["mktemp", "-d", "/tmp/t572-wineprefix.XXXXXX"], check=True,
-                           capture_output=True, text=True).stdout.strip()))
-        self.env["WINEPREFIX"] = str(self.prefix)
-        # The prefix is made as every Wine script here makes it (fonts, font links, no
-        # window frames from X), by the shell function that does it for them.
-        script = ('. "$0" && wine_env_locale >&2 && wine_env_prefix_init 1 >&2 && '
-                  'printf "%s\\n" "${LOCPATH:-}"')
-        done = subprocess.run(["bash", "-c", script, str(WINE_ENV_SH)], env=self.env,
-                              capture_output=True, text=True, timeout=300)
+        done = subprocess.run(["bash", str(WINE_ENV_SH), "start"], env=self.env,
+                              capture_output=True, text=True, timeout=900)
+        self.made = dict(l.split("=", 1) for l in done.stdout.splitlines() if "=" in l)
         if done.returncode != 0:
-            raise RuntimeError("the Wine prefix was not made: " + done.stderr[-2000:])
-        if done.stdout.strip():
-            self.env["LOCPATH"] = done.stdout.strip()
+            raise RuntimeError("the Wine environment was not made: " + done.stderr[-2000:])
+        self.env.update(DISPLAY=self.made["DISPLAY"], WINEPREFIX=self.made["WINEPREFIX"])
+        if self.made.get("LOCPATH"):
+            self.env["LOCPATH"] = self.made["LOCPATH"]
         self.env.update(WINEARCH="win64", WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
         self.env.update(LOCALE)
+        if self.window_manager:
+            self.wm = subprocess.Popen(self.window_manager, env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    @property
+    def prefix(self) -> Path | None:
+        return Path(self.made["WINEPREFIX"]) if self.made.get("WINEPREFIX") else None
 
     def stop(self) -> None:
-        for proc in self.programs:
-            _stop(proc)
-        self.programs.clear()
-        if self.prefix is not None:
-            # Ends this prefix's wineserver and the Windows processes it runs, nothing else.
-            env = dict(self.env, WINEPREFIX=str(self.prefix))
-            for flag in ("-k", "-w"):
-                try:
-                    subprocess.run([WINESERVER, flag], env=env, timeout=30,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                except subprocess.TimeoutExpired:
-                    pass
-            shutil.rmtree(self.prefix, ignore_errors=True)
-            self.prefix = None
-        for proc in (self.wm, self.xvfb):
-            if proc is not None:
-                _stop(proc)
-        self.wm = self.xvfb = None
+        self.end_programs()
+        if self.wm is not None:
+            _stop(self.wm)
+            self.wm = None
+        if self.made:
+            # Ends this prefix's wineserver and the Windows processes it runs, and the
+            # display, by its pid; nothing else.
+            subprocess.run(["bash", str(WINE_ENV_SH), "stop"], timeout=300,
+                           env=dict(self.env, WINEPREFIX=self.made.get("WINEPREFIX", ""),
+                                    XVFB_PID=self.made.get("XVFB_PID", "")))
+            self.made = {}
 
     # ---- programs ---------------------------------------------------------------------------
 
@@ -153,11 +124,12 @@ class WineSession:
         self.programs.append(proc)
         return proc
 
-    def wait(self, proc: subprocess.Popen, secs: float) -> int:
+    def wait(self, proc: subprocess.Popen, secs: float = ENDS) -> int:
         """The program's exit status, or 124 when it did not end within secs (it is ended)."""
         try:
             return proc.wait(secs)
         except subprocess.TimeoutExpired:
+            print(f"    waited {secs} s for {proc.args[1]} to end; ended it")
             _stop(proc)
             return 124
         finally:
@@ -180,9 +152,27 @@ class WineSession:
         except subprocess.TimeoutExpired:
             _stop(proc)
             out, _ = proc.communicate()
+            out += f"\nwaited {secs} s for {Path(str(args[0])).name} to end; ended it\n".encode()
             rc = 124
         self.programs.remove(proc)
         return rc, out.decode("utf-8", "replace").replace("\r", "")
+
+
+def screenshot(wine: WineSession, name: str, crop: tuple[int, int, int, int] | None = None) -> None:
+    """The virtual screen into SHOTS/name: the part crop = (left, top, width, height), or
+    every window on it (its empty part is black and is trimmed away)."""
+    SHOTS.mkdir(parents=True, exist_ok=True)
+    root = wine.work / "root.png"
+    if subprocess.run(["import", "-window", "root", str(root)], env=wine.env, timeout=ENDS).returncode:
+        print(f"no screenshot {name}: import failed")
+        return
+    if crop:
+        left, top, width, height = crop
+        how = ["-crop", f"{width}x{height}+{max(left, 0)}+{max(top, 0)}"]
+    else:
+        how = ["-bordercolor", "black", "-border", "1", "-trim", "-bordercolor", "black", "-border", "10"]
+    subprocess.run(["convert", str(root), *how, "+repage", str(SHOTS / name)], timeout=ENDS)
+    print(f"wrote {SHOTS / name}")
 
 
 class Driver:
@@ -196,7 +186,7 @@ class Driver:
         self.rc = 0
         self.out = ""
 
-    def __call__(self, *commands: str | int | float, secs: float = 60) -> bool:
+    def __call__(self, *commands: str | int | float, secs: float = DRIVER_SECS) -> bool:
         """Runs the commands; True when every one succeeded. Output in .out, status in .rc."""
         words = [str(w) for c in commands for w in (c.split() if isinstance(c, str) else [c])]
         self.rc, self.out = self.wine.run(self.exe, *words, secs=secs)

@@ -403,11 +403,10 @@ std::string Counts(const std::vector<Item>& items, bool answer) {
 std::string HostColor(int col) {
   static const char* const kHost[] = {"#404040", "#0096c8", "#000000", "#00a000", "#c8a000",
                                       "#e0009c", "#0000ff", "#404040", "#e00000", "#8c8c8c"};
-  static const char* const kSxf[] = {
-      "#000000", "#ff0000", "#00ff00", "#0000ff", "#ffff00", "#ff00ff", "#00ffff", "#ffffff",
-      "#c00080", "#804000", "#ff8000", "#80ff80", "#0080ff", "#8080ff", "#c0c0c0", "#808080"};
   if (col >= 0 && col <= 9) return kHost[col];
-  if (col >= 101 && col <= 116) return kSxf[col - 101];
+  // The SXF colours as the library displays them (one table, TJGdata::GetColorDisp).
+  static JwwGaibu::TJGdata library;
+  if (col >= 101 && col <= 116) return Hex(library.GetColorDisp(col));
   if (col > 116 && col <= 356) {
     // Further SXF colours have no fixed look; spread them round the hue circle.
     const double h = std::fmod((col - 117) * 137.5, 360.0) / 60.0;

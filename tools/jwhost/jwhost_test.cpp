@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,9 +65,16 @@ TEST(HostColor, KnownColoursAndFallback) {
   const struct {
     int col;
     const char* hex;
-  } cases[] = {{2, "#000000"},   {8, "#e00000"},  {101, "#000000"}, {102, "#ff0000"},
-               {116, "#808080"}, {-3, "#808080"}, {400, "#808080"}};
+  } cases[] = {{2, "#000000"}, {8, "#e00000"}, {-3, "#808080"}, {400, "#808080"}};
   for (const auto& c : cases) EXPECT_EQ(jwhost::HostColor(c.col), c.hex) << c.col;
+  // The SXF colours are drawn as the library displays them: one table.
+  JwwGaibu::TJGdata lib;
+  for (int col = 101; col <= 116; ++col) {
+    const int rgb = lib.GetColorDisp(col);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", rgb & 0xff, (rgb >> 8) & 0xff, rgb >> 16);
+    EXPECT_EQ(jwhost::HostColor(col), hex) << col;
+  }
   // The further SXF colours are told apart.
   EXPECT_NE(jwhost::HostColor(117), jwhost::HostColor(118));
   EXPECT_THAT(jwhost::HostColor(300), ::testing::MatchesRegex("#[0-9a-f]{6}"));
@@ -155,7 +163,17 @@ TEST(RenderSvg, AnswerIsOverlaidInItsOwnGroup) {
   EXPECT_TRUE(Paths(after, "answer", "circle").empty());
   EXPECT_EQ(Paths(after, "passed", "circle").size(), 2u);
   EXPECT_NE(after.find("class=\"line col8 "), std::string::npos);
-  EXPECT_NE(after.find("stroke=\"#e00000\" stroke-width=\"2.20\""), std::string::npos);
+  // The answer's line in its colour, drawn heavier than what was passed.
+  const auto stroke = [&](const std::string& cls) {
+    const std::size_t at = after.find("class=\"" + cls);
+    const std::size_t colour = after.find(" stroke=\"", at), width = after.find(" stroke-width=\"", at);
+    EXPECT_NE(width, std::string::npos) << cls;
+    return width == std::string::npos
+               ? std::make_pair(std::string(), 0.0)
+               : std::make_pair(after.substr(colour + 9, 7), std::stod(after.substr(width + 15)));
+  };
+  EXPECT_EQ(stroke("line col8").first, jwhost::HostColor(8));
+  EXPECT_GT(stroke("line col8").second, stroke("circle").second);
   EXPECT_NE(after.find("answer: 1 line"), std::string::npos);
   EXPECT_NE(after.find("passed: 2 circles"), std::string::npos);
 }

@@ -5,19 +5,25 @@
 // Usage: t572drive COMMAND [ARGS] [COMMAND [ARGS] ...]; commands run left to right and
 // print what they see as UTF-8 lines. Exit code 0, or 2 at the first command that fails.
 //
-//   wait-dialog SECS       wait until the dialog is shown
+// Every wait is for an event (the dialog shown, a message box open, the dialog gone, the
+// dialog's thread having handled a click) and bounded by SECS; when the bound runs out the
+// driver says what it waited for and fails. Nothing waits for a fixed time.
+//
+//   wait-dialog SECS       wait until the dialog is shown and painted
 //   dump                   the form and every control: class, parent, rectangle, text, state
 //   items NAME             every item of a list
 //   itemheight NAME        the height of a list's items, which follows its font
 //   dpichange DPI          tell the dialog it is now on a monitor of that DPI
 //   tabs                   the controls that Tab reaches, in order, from the first
 //   focus                  the control holding the keyboard focus
+//   wait-focus NAME SECS   wait until NAME holds the keyboard focus (after keys or a mouse click)
+//   wait-text NAME TEXT SECS   wait until the control's text is TEXT (after typed keys)
 //   pos                    the dialog's outer left and top edge on the screen
 //   pixel NAME X Y         the screen colour at (X, Y) in the control's client area
 //   select NAME INDEX      select a list item (-1: none)
 //   settext NAME TEXT      replace an edit's text
 //   click NAME             click a button or radio button
-//   key SPEC               type keys into the dialog: ESC, ENTER, TAB, SHIFT+TAB, ALT+F4,
+//   key KEYS               type keys into the dialog: ESC, ENTER, TAB, SHIFT+TAB, ALT+F4,
 //                          ALT+<letter>, SPACE, ALT+SPACE, <letter>
 //   mouse-click NAME       click the middle of a control with the mouse
 //   click-close-button     click the close button of the title bar with the mouse
@@ -27,7 +33,6 @@
 //   msgbox-ok              press the message box's OK button
 //   wait-gone SECS         wait until the dialog has gone
 //   resources EXE          the icon sizes, manifest and version texts of a program file
-//   sleep MS               wait
 #include <windows.h>
 
 #include <cstdio>
@@ -77,6 +82,35 @@ void Say(const std::string& line) {
 [[noreturn]] void Fail(const std::string& why) {
   Say("error: " + why);
   std::exit(2);
+}
+
+// Polls done() until it holds or secs have passed (by the clock, however slowly this
+// process is scheduled); false when the bound ran out.
+template <class Done>
+bool Until(int secs, Done done) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(secs) * 1000;
+  for (;;) {
+    if (done()) return true;
+    if (GetTickCount64() >= end) return done();
+    Sleep(50);
+  }
+}
+
+template <class Done>
+void WaitFor(int secs, const std::string& what, Done done) {
+  if (!Until(secs, done)) Fail("waited " + std::to_string(secs) + " s for " + what);
+}
+
+// How long the dialog's thread may take to answer on a loaded machine.
+constexpr int kAnswerSecs = 120;
+
+// Returns once the dialog's thread has gone back to its message loop (or a modal loop of
+// its own), that is, once it has finished handling what was sent to it before.
+void Settle(HWND dlg) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(dlg, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerSecs * 1000, &result) &&
+      IsWindow(dlg))
+    Fail("waited " + std::to_string(kAnswerSecs) + " s for the dialog's thread to answer");
 }
 
 std::wstring TextOf(HWND h) {
@@ -301,20 +335,17 @@ void Tabs() {
   Say(line);
 }
 
-// Keys go to the foreground window: make it the dialog, or the message box it has open,
-// and wait until the window manager says so.
+// Keys go to the thread of the foreground window: make it the dialog, or the message box
+// it has open, and wait until the window manager says so. Input sent after that is queued
+// for the dialog's thread in order; what it does with it the next command waits for.
 void Foreground(HWND dlg) {
   const DWORD tid = GetWindowThreadProcessId(dlg, nullptr);
-  for (int k = 0; k < 50; ++k) {
+  WaitFor(kAnswerSecs, "the dialog to come to the foreground", [&] {
     HWND fg = GetForegroundWindow();
-    if (fg && GetWindowThreadProcessId(fg, nullptr) == tid) {
-      Sleep(150);
-      return;
-    }
+    if (fg && GetWindowThreadProcessId(fg, nullptr) == tid) return true;
     SetForegroundWindow(dlg);
-    Sleep(100);
-  }
-  Fail("the dialog does not come to the foreground");
+    return false;
+  });
 }
 
 void SendKeys(const std::vector<WORD>& mods, WORD vk) {
@@ -331,14 +362,13 @@ void SendKeys(const std::vector<WORD>& mods, WORD vk) {
   key(vk, true);
   for (auto it = mods.rbegin(); it != mods.rend(); ++it) key(*it, true);
   SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-  Sleep(150);
 }
 
-void Key(const std::string& spec) {
+void Key(const std::string& keys) {
   HWND dlg = NeedDialog();
   Foreground(dlg);
   std::vector<WORD> mods;
-  std::string rest = spec;
+  std::string rest = keys;
   for (;;) {
     if (rest.rfind("ALT+", 0) == 0) {
       mods.push_back(VK_MENU);
@@ -367,9 +397,9 @@ void Key(const std::string& spec) {
            ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= '0' && rest[0] <= '9')))
     vk = static_cast<WORD>(rest[0]);
   else
-    Fail("unknown key " + spec);
+    Fail("unknown key " + keys);
   SendKeys(mods, vk);
-  Say("key " + spec);
+  Say("key " + keys);
 }
 
 void MouseClickAt(POINT p) {
@@ -384,10 +414,7 @@ void MouseClickAt(POINT p) {
   in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
   in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
   SetCursorPos(p.x, p.y);
-  SendInput(1, &in[0], sizeof(INPUT));
-  Sleep(100);
-  SendInput(2, &in[1], sizeof(INPUT));
-  Sleep(150);
+  SendInput(3, in, sizeof(INPUT));
 }
 
 void ClickCloseButton() {
@@ -437,8 +464,7 @@ HWND MessageBoxOf(HWND dlg) {
 void MsgBox(int secs) {
   HWND dlg = NeedDialog();
   HWND box = nullptr;
-  for (int k = 0; k < secs * 10 && !(box = MessageBoxOf(dlg)); ++k) Sleep(100);
-  if (!box) Fail("no message box");
+  WaitFor(secs, "a message box of the dialog", [&] { return (box = MessageBoxOf(dlg)) != nullptr; });
   std::string texts, buttons;
   for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     const std::wstring cls = ClassOf(c);
@@ -459,9 +485,8 @@ void MsgBoxOk() {
   HWND ok = GetDlgItem(box, IDOK);
   if (!ok) Fail("message box without OK");
   PostMessageW(ok, BM_CLICK, 0, 0);
-  for (int k = 0; k < 50 && MessageBoxOf(dlg); ++k) Sleep(100);
-  if (MessageBoxOf(dlg)) Fail("message box still open");
-  Sleep(100);
+  WaitFor(kAnswerSecs, "the message box to close", [&] { return !MessageBoxOf(dlg); });
+  Settle(dlg);  // the handler that opened the box has run to its end
   Say("msgbox closed");
 }
 
@@ -560,8 +585,27 @@ void DpiChange(int dpi) {
   VirtualFreeEx(process, remote, 0, MEM_RELEASE);
   VirtualFree(local, 0, MEM_RELEASE);
   CloseHandle(process);
-  Sleep(200);
+  Settle(dlg);
   Say("dpi changed to " + Num(dpi) + ", window " + Num(size.cx) + "x" + Num(size.cy));
+}
+
+DWORD WINAPI SendClick(LPVOID button) {
+  SendMessageW(static_cast<HWND>(button), BM_CLICK, 0, 0);
+  return 0;
+}
+
+// A click, sent from a thread of its own so that one opening a modal message box (which
+// holds the send until the box closes) does not hold the driver: done when the click has
+// been handled, a message box is open, or the dialog has gone.
+void Click(const std::string& name) {
+  HWND dlg = NeedDialog();
+  HWND h = NeedControl(name);
+  HANDLE sender = CreateThread(nullptr, 0, SendClick, h, 0, nullptr);
+  if (!sender) Fail("cannot start a thread to click " + name);
+  WaitFor(kAnswerSecs, "the click on " + name + " to be handled", [&] {
+    return WaitForSingleObject(sender, 0) == WAIT_OBJECT_0 || MessageBoxOf(dlg) || !IsWindow(dlg);
+  });
+  CloseHandle(sender);
 }
 
 int ToInt(const wchar_t* s) {
@@ -592,9 +636,11 @@ int wmain(int argc, wchar_t** argv) {
       const int secs = ToInt(arg(1));
       ++i;
       HWND dlg = nullptr;
-      for (int k = 0; k < secs * 10 && !(dlg = Dialog()); ++k) Sleep(100);
-      if (!dlg) Fail("dialog did not appear");
-      Sleep(300);  // let it finish painting
+      WaitFor(secs, "the dialog to appear", [&] { return (dlg = Dialog()) != nullptr; });
+      // Painted: each window with something to paint is sent WM_PAINT, and this returns
+      // once the dialog's thread has handled them.
+      RedrawWindow(dlg, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+      Settle(dlg);
       Say("dialog found");
     } else if (cmd == "dump") {
       Dump();
@@ -614,6 +660,25 @@ int wmain(int argc, wchar_t** argv) {
     } else if (cmd == "focus") {
       HWND dlg = NeedDialog();
       Say("focus " + NameOf(dlg, FocusOf(dlg)));
+    } else if (cmd == "wait-focus") {
+      const std::string name = Utf8(arg(1));
+      const int secs = ToInt(arg(2));
+      i += 2;
+      HWND dlg = NeedDialog();
+      if (!Until(secs, [&] { return NameOf(dlg, FocusOf(dlg)) == name; }))
+        Fail("waited " + Num(secs) + " s for the focus on " + name + "; it is on " +
+             NameOf(dlg, FocusOf(dlg)));
+      Say("focus " + name);
+    } else if (cmd == "wait-text") {
+      const std::string name = Utf8(arg(1));
+      const std::wstring want = arg(2);
+      const int secs = ToInt(arg(3));
+      i += 3;
+      HWND h = NeedControl(name);
+      if (!Until(secs, [&] { return TextOf(h) == want; }))
+        Fail("waited " + Num(secs) + " s for the text " + Quoted(want) + " in " + name +
+             "; it is " + Quoted(TextOf(h)));
+      Say("text " + name + " " + Quoted(want));
     } else if (cmd == "pos") {
       RECT r;
       GetWindowRect(NeedDialog(), &r);
@@ -632,10 +697,7 @@ int wmain(int argc, wchar_t** argv) {
       Say("settext " + Utf8(arg(1)) + " " + Quoted(arg(2)));
       i += 2;
     } else if (cmd == "click") {
-      HWND h = NeedControl(Utf8(arg(1)));
-      // Posted: a click may open a modal message box, which would hold a sent message.
-      PostMessageW(h, BM_CLICK, 0, 0);
-      Sleep(200);
+      Click(Utf8(arg(1)));
       Say("clicked " + Utf8(arg(1)));
       ++i;
     } else if (cmd == "key") {
@@ -652,13 +714,14 @@ int wmain(int argc, wchar_t** argv) {
     } else if (cmd == "click-close-button") {
       ClickCloseButton();
     } else if (cmd == "syscommand-close") {
+      // Posted: what it ends in, wait-gone waits for.
       PostMessageW(NeedDialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-      Sleep(200);
       Say("syscommand close");
     } else if (cmd == "move") {
-      SetWindowPos(NeedDialog(), nullptr, ToInt(arg(1)), ToInt(arg(2)), 0, 0,
+      HWND dlg = NeedDialog();
+      SetWindowPos(dlg, nullptr, ToInt(arg(1)), ToInt(arg(2)), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      Sleep(200);
+      Settle(dlg);
       Say("moved");
       i += 2;
     } else if (cmd == "msgbox") {
@@ -669,14 +732,10 @@ int wmain(int argc, wchar_t** argv) {
     } else if (cmd == "wait-gone") {
       const int secs = ToInt(arg(1));
       ++i;
-      for (int k = 0; k < secs * 10 && FindWindowW(kFormClass, nullptr); ++k) Sleep(100);
-      if (FindWindowW(kFormClass, nullptr)) Fail("dialog still open");
+      WaitFor(secs, "the dialog to go", [] { return !FindWindowW(kFormClass, nullptr); });
       Say("dialog gone");
     } else if (cmd == "resources") {
       Resources(arg(1));
-      ++i;
-    } else if (cmd == "sleep") {
-      Sleep(static_cast<DWORD>(ToInt(arg(1))));
       ++i;
     } else {
       Fail("unknown command " + cmd);

@@ -1,5 +1,7 @@
-// The platform layer's own helpers, shared by its files and by the library's buffers.
-// Not part of the installed interface.
+// The interface between util/ and gaibu/: the text encoders and decoders of the exchange
+// file and the large-buffer hint, which the platform layer implements per system
+// (platform_posix.cpp, platform_windows.cpp) and JwwGaibu's reader and writer use. Not
+// installed: a transform reaches them only through TJGdata.
 #pragma once
 
 #include <cstddef>

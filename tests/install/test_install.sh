@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Installs the transform library to a temporary prefix, builds examples/transform against
-# the installed package alone, runs it on an example exchange file and checks its answer.
+# The installed library package, as a transform author uses it (the CTest test
+# installed_package): installs the transform library of the build folder BUILD to a
+# temporary prefix, builds examples/transform against the installed package alone, runs it
+# on an example exchange file and checks its answer.
+#   tests/install/test_install.sh BUILD
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 jobs=$(nproc)
 
-cmake -S "$root" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DT572_BENCH=OFF -DT572_INSTALL=ON >/dev/null
-cmake --build "$work/build" -j "$jobs" --target myfunc jwwgaibu >/dev/null
-cmake --install "$work/build" --prefix "$work/prefix" --component t572_dev >/dev/null
+cmake --install "$build" --prefix "$work/prefix" --component t572_dev >/dev/null
 
 headers=(util/MyFunc.h util/platform.h gaibu/JwwGaibu.h)
 for f in "${headers[@]}"; do
