@@ -73,7 +73,9 @@ inline constexpr std::array<Keyword, 4> kPointSuffixes{{"-", "ln", "ci", "ch"}};
 
 // Lines of the answer only.
 inline constexpr Keyword kNoAnswer{"hq"};  // the whole answer of a run that sends nothing
-inline constexpr Keyword kComment{"h#"};
+inline constexpr Keyword kComment{"h#"};       // the text after it is shown to the user
+inline constexpr Keyword kEraseSelection{"hd"};  // erase what the host passed
+inline constexpr Keyword kError{"he"};           // an error text; the rest of the answer is not done
 
 // Attribute lines. A layer group or layer is one hexadecimal digit after its keyword; the
 // others take a decimal number.
