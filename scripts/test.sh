@@ -39,12 +39,9 @@ windows_build --preset windows-x64 all
 # capture.bat records what the host writes and leaves it untouched.
 ./scripts/test-capture.sh
 
-# The release zip: reproducible, complete, and working when unzipped under Wine.
-./scripts/test-release.sh
-
-# The authors' kit: reproducible, buildable from its own files, jwhost.exe answering as
-# the Linux jwhost does.
-./scripts/test-sdk.sh
+# The release zip and the authors' kit (reproducible from one pair of clean builds,
+# complete, working unzipped, the kit's examples giving the same bytes on Windows and
+# Linux) are tests of the Wine suite above: tests/wine/test_release.py and test_kit.py.
 
 # The installed library package, as a transform author would use it.
 ./scripts/test-install.sh
