@@ -535,8 +535,8 @@ class TJGdata {
   void S_Zusun();
   // True only when the whole file was written.
   /// Replaces the file `fn` with the answer ("hq" alone when nothing was sent), CR LF, in the
-  /// encoding it was read in (MojiCode). True only when the whole file was written; otherwise the
-  /// file is as it was.
+  /// encoding it was read in (MojiCode). True only when the whole file was written; when
+  /// writing fails the file is removed, so that the host never takes a partial answer.
   bool SaveTempFile(const std::u16string& fn);
 
   // ---- Attribute commands ---------------------------------------------------------
@@ -589,8 +589,8 @@ class TJGdata {
   void S_PLineEnd();
   /// Collects one segment of a polyline (sent by S_PLine).
   void S_PLineSet(double px1, double py1, double px2, double py2);
-  /// Sends the collected segments as one polyline ("pl", the lines, "#") and empties the
-  /// collection.
+  /// Sends the collected segments as one polyline ("pl", the lines, "#"); a single segment
+  /// goes as a plain line. The collection stays until S_PLineReset.
   void S_PLine();
   /// Drops the collected segments.
   void S_PLineReset();
@@ -701,7 +701,8 @@ class TJGdata {
   void A_SColRGB(int r, int g, int b);
   /// The "z1" to "z5" bits of the next entity added.
   void A_Attr(int att);
-  /// The display colour (RGB number) of the host's colour number `col`; also stored in aCol.
+  /// The display colour (RGB number) of the host's colour number `col`; 0 for a number the
+  /// table does not hold.
   int GetColorDisp(int col);
   /// Copies the attributes `a2` into `a1`.
   void CopyEntAttr(TJwwEntAttr& a1, const TJwwEntAttr& a2);
@@ -967,7 +968,8 @@ class TJGdata {
   /// The polyline segments collected by S_PLineSet.
   std::vector<TJwwPLine> t_PLine;
   ///@{
-  /// Display colours last computed (GetColorDisp) and of solids.
+  /// aCol: the display colour (RGB) of the colour last set by A_Col, A_PCol or A_Mjs; aSCol:
+  /// the solid colour (RGB) last set by A_SCol or A_SColRGB.
   int aCol = 0, aSCol = 0;
   ///@}
 
