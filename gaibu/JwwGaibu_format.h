@@ -73,13 +73,12 @@ inline constexpr std::array<Keyword, 4> kPointSuffixes{{"-", "ln", "ci", "ch"}};
 
 // Lines of the answer only.
 inline constexpr Keyword kNoAnswer{"hq"};  // the whole answer of a run that sends nothing
-inline constexpr Keyword kComment{"h#"};
-// Control lines of an answer, carried out by the host rather than drawn: erase what it
-// passed, show an error, run the transform again, go on to the transform named after "h/".
-inline constexpr Keyword kErase{"hd"};
-inline constexpr Keyword kError{"he"};
-inline constexpr Keyword kRepeat{"hr"};
-inline constexpr Keyword kChain{"h/"};
+inline constexpr Keyword kComment{"h#"};          // the text after it is shown to the user
+// Control lines of an answer, carried out by the host rather than drawn.
+inline constexpr Keyword kEraseSelection{"hd"};  // erase what the host passed
+inline constexpr Keyword kError{"he"};           // an error text; the rest of the answer is not done
+inline constexpr Keyword kRepeat{"hr"};          // run the same transform again
+inline constexpr Keyword kChain{"h/"};           // go on to the transform named after it
 
 // Attribute lines. A layer group or layer is one hexadecimal digit after its keyword; the
 // others take a decimal number.

@@ -182,6 +182,24 @@ void TJGdata::S_Area() {
   if (l.ok()) SendLine(l);
 }
 
+void TJGdata::S_EraseSelection() {
+  SendMem(std::u16string(kEraseSelection));
+}
+
+// One line: a line break in the text would start a command of its own.
+void TJGdata::S_Error(const std::u16string& s) {
+  std::u16string line;
+  line.reserve(3 + s.size());
+  line.append(kError).append(u" ").append(s);
+  for (char16_t& c : line)
+    if (c == u'\r' || c == u'\n') c = u' ';
+  SendMem(std::move(line));
+}
+
+void TJGdata::S_Zusun() {
+  if (Zusun) SendMem(std::u16string(kPaperUnits));
+}
+
 bool TJGdata::SaveTempFile(const std::u16string& fn) {
   bool written;
   const int n = std::min(t_MemN, static_cast<int>(t_Mem.size()));

@@ -11,6 +11,7 @@ packages=(
   zip unzip clang libclang-rt-14-dev                          # release zip, fuzzing and sanitizers
   locales                                    # ja_JP.UTF-8 for the Wine tests in Japanese folders
   python3-pytest                                             # the Wine test suite, tests/wine/
+  doxygen                                       # the API reference in the authors' kit
   g++-multilib valgrind linux-perf qemu-user time    # profiling the 32-bit code, timing under Wine
 )
 

@@ -121,12 +121,9 @@ part "Windows builds (x86 and x64) and the x86 exe's imports" windows
 # the dialog laid out for 96 and 144 dpi; capture.bat through Wine's cmd.
 part "Wine suite" wine_suite --both
 
-# The release zip: reproducible, complete, and working when unzipped under Wine.
-./scripts/test-release.sh
-
-# The authors' kit: reproducible, buildable from its own files, jwhost.exe answering as
-# the Linux jwhost does.
-./scripts/test-sdk.sh
+# The release zip and the authors' kit (reproducible from one pair of clean builds,
+# complete, working unzipped, the kit's examples giving the same bytes on Windows and
+# Linux) are tests of the Wine suite above: tests/wine/test_release.py and test_kit.py.
 
 # Robustness: the unit tests under AddressSanitizer and UBSan, then each fuzz target for a
 # bounded time from its seed corpus (the asan preset, clang).

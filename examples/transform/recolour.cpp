@@ -29,10 +29,10 @@ int main() {
   if (jg.EntBlkN > 0) {
     // A block insertion cannot be sent back, so erasing the selection would lose it: the
     // host shows this instead and changes nothing.
-    jg.SendMem(std::u16string(u"he recolour: block insertions cannot be recoloured; nothing was changed"));
+    jg.S_Error(u"recolour: block insertions cannot be recoloured; nothing was changed");
     return jg.SaveTempFile(file) ? 0 : 1;
   }
-  jg.SendMem(std::u16string(u"hd"));
+  jg.S_EraseSelection();
   // Layer group and layer, line colour (also of points and solids), line type, width,
   // text colour, "cc" value, solid RGB colour; -1 keeps what the entity has.
   jg.S_EntAllp(jg.CurLGrp, jg.CurLay, kColour, -1, -1, kColour, -1, -1);

@@ -599,7 +599,7 @@ AnswerControl ReadAnswerControl(std::string_view answer) {
     std::string_view rest = TrimLeft(line);
     rest = TrimLeft(rest.substr(std::min<std::size_t>(2, rest.size())));
     while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
-    if (F::kErase == t0) {
+    if (F::kEraseSelection == t0) {
       c.erase = true;
     } else if (F::kPaperUnits == t0) {
       c.paperUnits = true;
@@ -679,7 +679,7 @@ After HostRead(const Drawing& d, std::string_view answerBytes, const Plan& plan,
     const auto t = Tokens(line);
     if (t.empty()) continue;
     const std::string_view t0 = t[0];
-    if ((F::kNoAnswer == t0 && t.size() == 1) || F::kErase == t0 || F::kRepeat == t0 ||
+    if ((F::kNoAnswer == t0 && t.size() == 1) || F::kEraseSelection == t0 || F::kRepeat == t0 ||
         F::kChain.StartOf(t0) || F::kError.StartOf(t0) || F::kPaperUnits == t0)
       continue;
     if (F::kComment.StartOf(t0)) {

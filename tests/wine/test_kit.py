@@ -1,0 +1,341 @@
+"""The authors' kit, t572-sdk-<version>.zip, as an author gets it (from the release build of
+test_release.py, whose two clean builds also show the kit's bytes reproducible):
+
+- what it holds: jwhost.exe (x86, only Windows' own DLLs), capture.bat and the examples as
+  in the repository, the library as source without tests, the API reference, a guide with
+  the directive table of the Linux jwhost and the first example written into it;
+- from the unzipped files alone, the examples build with MinGW-w64 (named on the command
+  line, no toolchain file of this repository) through add_subdirectory and against the
+  installed library, and natively with g++, without a warning;
+- jwhost.exe under Wine gives the Linux jwhost's answers and drawings byte for byte, and
+  replays the example transform through its batch file as Linux does;
+- one arithmetic: the example "turn", which turns the selection and does trigonometry of
+  its own, writes the same bytes built for Windows (under Wine) and for Linux on 100
+  random drawings. Where this machine runs no 32-bit x86 code, the Windows run is the x64
+  build, and for 32-bit x86 only the flags are checked: the kit configured with the i686
+  MinGW-w64 compiler gives the example's own source -msse2 -mfpmath=sse. (No emulator
+  stands in: qemu-i386 computes the x87's fsin and fcos in doubles, so its answers differ
+  from a real x86's.)
+"""
+
+from __future__ import annotations
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import zipfile
+from pathlib import Path
+
+import pytest
+
+from conftest import FIRST
+from releasehelp import pe_format, release_builds, unzip
+from winehelp import ROOT, file_difference
+
+pytestmark = pytest.mark.seconds(300)
+
+DRAWINGS = 100
+ANGLE = "37.5"
+# What "turn" works on: every common kind, attribute changes between (no block insertions).
+ENTITIES = "40"
+
+
+@pytest.fixture(scope="module")
+def kit(work, jwhost) -> tuple[Path, object]:
+    release = release_builds(work, jwhost)
+    unzip(release.kit_zip, work / "kit")
+    return work / "kit" / release.sdk, release
+
+
+def _cmake(log: Path, *args: str | Path, cwd: Path | None = None) -> None:
+    with log.open("a") as out:
+        out.write(f"$ cmake {' '.join(map(str, args))}\n")
+        out.flush()
+        done = subprocess.run(["cmake", *map(str, args)], stdout=out, stderr=subprocess.STDOUT,
+                              timeout=900, cwd=cwd)
+    assert done.returncode == 0, f"cmake {' '.join(map(str, args))} failed:\n{log.read_text()[-3000:]}"
+
+
+class KitBuilds:
+    """The examples built from the kit's files: for Windows (the arch this machine runs
+    under Wine) both ways the guide shows, natively, and where x86 does not run, the x86
+    build configured only, for its compile commands."""
+
+    def __init__(self, K: Path, work: Path):
+        self.log = work / "kit-build.log"
+        self.log.write_text("")
+        jobs = str(os.cpu_count() or 2)
+        self.arch = FIRST
+        cxx = {"x86": "i686-w64-mingw32-g++-win32", "x64": "x86_64-w64-mingw32-g++-win32"}[FIRST]
+        mingw = ["-DCMAKE_SYSTEM_NAME=Windows", f"-DCMAKE_CXX_COMPILER={cxx}",
+                 "-DCMAKE_BUILD_TYPE=Release"]
+        # The guide's parent project, word for word.
+        guide = (K / "README.txt").read_text(encoding="utf-8-sig").replace("\r\n", "\n")
+        parent = re.search(r"^     (cmake_minimum_required.*?add_subdirectory\(example\))$", guide,
+                           re.S | re.M)
+        assert parent, "no parent project in the guide"
+        (K / "CMakeLists.txt").write_text(re.sub(r"(?m)^     ", "", parent.group(1)) + "\n")
+
+        self.sub = work / "kit-sub"
+        _cmake(self.log, "-S", K, "-B", self.sub, *mingw)
+        _cmake(self.log, "--build", self.sub, "-j", jobs)
+        self.lib, self.prefix, self.pkg = work / "kit-lib", work / "kit-prefix", work / "kit-pkg"
+        _cmake(self.log, "-S", K / "library", "-B", self.lib, *mingw)
+        _cmake(self.log, "--build", self.lib, "-j", jobs)
+        _cmake(self.log, "--install", self.lib, "--prefix", self.prefix)
+        _cmake(self.log, "-S", K / "example", "-B", self.pkg, *mingw,
+               f"-DCMAKE_PREFIX_PATH={self.prefix}", "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF")
+        _cmake(self.log, "--build", self.pkg, "-j", jobs)
+        self.native = work / "kit-native"
+        _cmake(self.log, "-S", K, "-B", self.native, "-DCMAKE_BUILD_TYPE=Release")
+        _cmake(self.log, "--build", self.native, "-j", jobs)
+        # The 32-bit x86 build's compile commands, configured only, where it is not run.
+        self.i686 = None
+        if FIRST != "x86":
+            self.i686 = work / "kit-i686"
+            _cmake(self.log, "-S", K, "-B", self.i686, "-DCMAKE_SYSTEM_NAME=Windows",
+                   "-DCMAKE_CXX_COMPILER=i686-w64-mingw32-g++-win32",
+                   "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON")
+
+
+@pytest.fixture(scope="module")
+def builds(kit, work) -> KitBuilds:
+    return KitBuilds(kit[0], work)
+
+
+def test_kit_entries(kit, checks):
+    K, release = kit
+    sdk = release.sdk
+    entries = zipfile.ZipFile(release.kit_zip).namelist()
+    checks.eq("entries in sorted order", entries, sorted(entries))
+    for f in ["LICENSE.txt", "README.txt", "THIRD-PARTY.txt", "capture.bat", "jwhost.exe",
+              "reference/index.html", "example/CMakeLists.txt", "example/recolour.bat",
+              "example/recolour.cpp", "example/turn.bat", "example/turn.cpp",
+              "library/CMakeLists.txt", "library/cmake/install.cmake",
+              "library/cmake/t572Config.cmake.in", "library/cmake/t572-compiler.cmake",
+              "library/util/MyFunc.h", "library/util/platform.h", "library/gaibu/JwwGaibu.h"]:
+        checks.that(f"{sdk}/{f}" in entries, f"{f} in the zip", "missing")
+    checks.eq("no tests in the zip",
+              [e for e in entries if re.search(r"_test\.cpp$|testaccess|testing_files", e)], [])
+    checks.eq("nothing outside the layout",
+              [e for e in entries if not re.match(rf"{sdk}/((library|example|reference)/|[^/]+$)", e)], [])
+    checks.same_file("capture.bat as in the repository", K / "capture.bat",
+                     ROOT / "tools/capture/capture.bat")
+    for f in ("recolour.cpp", "recolour.bat", "turn.cpp", "turn.bat", "CMakeLists.txt"):
+        checks.same_file(f"example/{f} as in the repository", K / "example" / f,
+                         ROOT / "examples/transform" / f)
+    objdump = release.facts["T572_OBJDUMP"]
+    checks.eq("jwhost.exe is the x86 build", pe_format(objdump, K / "jwhost.exe"), "pei-i386")
+    dump = subprocess.run([objdump, "-p", str(K / "jwhost.exe")], capture_output=True, text=True,
+                          timeout=60).stdout
+    dlls = {l.split("DLL Name:")[1].strip().lower() for l in dump.splitlines() if "DLL Name:" in l}
+    allowed = {l.split("#")[0].split()[0].lower()
+               for l in (ROOT / "scripts/windows-imports.allowed").read_text().splitlines()
+               if l.split("#")[0].strip()}
+    checks.eq("jwhost.exe imports only Windows' own DLLs", dlls - allowed, set())
+    checks.done()
+
+
+def test_guide(kit, jwhost, checks):
+    K, _ = kit
+    raw = (K / "README.txt").read_bytes()
+    checks.that(raw.startswith(b"\xef\xbb\xbf"), "UTF-8 with a byte order mark", repr(raw[:8]))
+    checks.eq("CR LF line ends only", raw.count(b"\n"), raw.count(b"\r\n"))
+    guide = raw.decode("utf-8-sig").replace("\r\n", "\n")
+    checks.eq("no placeholder left", re.findall(r"@[A-Z_]+@", guide), [])
+    indent = lambda text: "\n".join(("     " + l).rstrip() for l in text.splitlines())
+    directives = subprocess.run([str(jwhost), "directives"], capture_output=True, text=True,
+                                timeout=60).stdout
+    checks.that(indent(directives) in guide, "the directive table is jwhost's own",
+                "jwhost directives is not in the guide")
+    turn = (ROOT / "examples/transform/turn.cpp").read_text()
+    checks.that(indent(turn) in guide, "the first transform is example/turn.cpp, whole",
+                "turn.cpp is not in the guide as it is")
+    for keyword, op in [("hq", "SaveTempFile"), ("hd", "S_EraseSelection"), ("h#", "S_Comment"),
+                        ("he", "S_Error"), ("bz", "S_Zusun"), ("hr", "hr"), ("h/", "h/")]:
+        checks.that(re.search(rf"^  {re.escape(keyword)}\b.*{re.escape(op)}", guide, re.M) is not None,
+                    f"the answer's table names {keyword} with {op}", "no such row")
+    index = (K / "reference" / "index.html").read_text(encoding="utf-8")
+    checks.has("the reference is the library's", index, "t572 transform library")
+    checks.that((K / "reference" / "classJwwGaibu_1_1TJGdata.html").is_file(),
+                "the reference documents TJGdata", "no page for TJGdata")
+    checks.done()
+
+
+def test_examples_build_from_the_kit(builds, checks):
+    exe = ".exe"
+    for what, folder in [("add_subdirectory", builds.sub / "example"), ("find_package", builds.pkg)]:
+        for name in ("recolour", "turn"):
+            checks.that((folder / f"{name}{exe}").is_file(), f"{name}.exe built ({what}, {builds.arch})",
+                        "missing")
+    for name in ("recolour", "turn"):
+        checks.that((builds.native / "example" / name).is_file(), f"{name} built natively", "missing")
+    warnings = [l for l in builds.log.read_text().splitlines() if "warning:" in l]
+    checks.eq("no warning, with t572::warnings on the examples", warnings, [])
+    checks.done()
+
+
+# ---- jwhost.exe and the example replay under Wine, against Linux ----------------------------
+
+class Sides:
+    """The same jwhost commands in a Linux folder and in a Wine folder laid out alike."""
+
+    def __init__(self, wine, jwhost: Path, lin: Path, win: Path, jwhost_exe: Path):
+        self.wine, self.jwhost, self.lin, self.win, self.exe = wine, jwhost, lin, win, jwhost_exe
+
+    def step(self, checks, what: str, *args: str) -> tuple[str, str]:
+        done = subprocess.run([str(self.jwhost), *args], cwd=self.lin, capture_output=True,
+                              text=True, timeout=120)
+        rc, out = self.wine.run(self.exe, *[a.replace("/", "\\") for a in args], secs=120,
+                                cwd=self.win)
+        checks.eq(f"{what}: the same exit status", rc, done.returncode)
+        return out, done.stdout
+
+    def same(self, checks, what: str, rel: str) -> None:
+        checks.that((self.lin / rel).is_file(), f"{what}: Linux wrote {rel}", "no file")
+        diff = file_difference(self.win / rel, self.lin / rel)
+        checks.that(diff is None, f"{what}: {rel} the same bytes", diff or "")
+
+
+def lay_out(folder: Path, K: Path, recolour: Path) -> None:
+    (folder / "ex").mkdir(parents=True, exist_ok=True)
+    shutil.copy(ROOT / "examples/three_circles.txt", folder / "full.txt")
+    shutil.copy(ROOT / "app/win32/t572.bat", folder / "t572.bat")
+    shutil.copy(K / "capture.bat", folder / "capture.bat")
+    shutil.copy(K / "example/recolour.bat", folder / "ex/recolour.bat")
+    shutil.copy(recolour, folder / "ex" / recolour.name)
+
+
+def jwhost_exe(K: Path, build) -> Path:
+    """The kit's jwhost.exe, or the same source's x64 build where x86 does not run."""
+    if build.arch == "x86":
+        return K / "jwhost.exe"
+    print("NOTE this machine runs no 32-bit x86 code: the x64 jwhost.exe of this commit runs "
+          "in place of the kit's x86 one")
+    exe = build.folder / "tools/jwhost/jwhost.exe"
+    if not exe.is_file():
+        subprocess.run(["cmake", "--build", str(build.folder), "--target", "jwhost"], check=True,
+                       timeout=900, capture_output=True)
+    return exe
+
+
+def test_jwhost_exe_answers_as_linux(kit, builds, wine, build, work, jwhost, checks):
+    K, _ = kit
+    lin, win = work / "kit-linux", wine.drive_c / "kit"
+    for f in (lin, win):
+        shutil.rmtree(f, ignore_errors=True)
+    lay_out(lin, K, builds.native / "example/recolour")
+    lay_out(win, K, builds.sub / "example/recolour.exe")
+    exe = jwhost_exe(K, build)
+    shutil.copy(exe, win / "jwhost.exe")
+    s = Sides(wine, jwhost, lin, win, win / "jwhost.exe")
+
+    for bat in ("t572.bat", "capture.bat", "ex/recolour.bat"):
+        got, want = s.step(checks, f"check {bat}", "check", bat)
+        checks.eq(f"check {bat}: the same verdicts", got.replace("\\", "/"), want.replace("\\", "/"))
+    s.step(checks, "render", "render", "full.txt", "-o", "full.svg")
+    s.same(checks, "render", "full.svg")
+    s.step(checks, "run", "run", "r", "--input", "full.txt", "--two", "--dst", "2.5", "--wid", "35")
+    s.same(checks, "run", "r/JWC_TEMP.TXT")
+    s.step(checks, "render of the answer", "render", "full.txt", "r/JWC_TEMP.TXT", "-o", "run.svg")
+    s.same(checks, "render of the answer", "run.svg")
+    s.step(checks, "render through t572.bat", "render", "full.txt", "r/JWC_TEMP.TXT", "--bat",
+           "t572.bat", "-o", "run-bat.svg")
+    s.same(checks, "render through t572.bat", "run-bat.svg")
+    # A folder name the ANSI code page cannot hold (한, ü) and one whose Shift-JIS second
+    # byte is 0x5C (ソ), on the command line.
+    s.step(checks, "run into a Unicode folder", "run", "ソフト 한ü", "--input", "full.txt",
+           "--two", "--dst", "2.5", "--wid", "35")
+    s.same(checks, "run into a Unicode folder", "ソフト 한ü/JWC_TEMP.TXT")
+
+    # The example replayed as the host runs it: host-write, its batch file, host-read, render.
+    s.step(checks, "host-write", "host-write", "--bat", "ex/recolour.bat", "full.txt", "-o",
+           "ex/JWC_TEMP.TXT")
+    s.same(checks, "host-write", "ex/JWC_TEMP.TXT")
+    written = (lin / "ex/JWC_TEMP.TXT").read_bytes()
+    native = subprocess.run([str(lin / "ex/recolour")], cwd=lin / "ex", timeout=60)
+    checks.eq("native recolour ended with 0", native.returncode, 0)
+    rc, out = wine.run("cmd", "/c", "recolour.bat", secs=60, cwd=win / "ex")
+    checks.eq("recolour.bat under Wine ended with 0", rc, 0)
+    s.same(checks, f"recolour ({build.arch}, add_subdirectory)", "ex/JWC_TEMP.TXT")
+    answer = (win / "ex/JWC_TEMP.TXT").read_bytes()
+    shutil.copy(builds.pkg / "recolour.exe", win / "ex/recolour.exe")
+    (win / "ex/JWC_TEMP.TXT").write_bytes(written)
+    rc, out = wine.run("cmd", "/c", "recolour.bat", secs=60, cwd=win / "ex")
+    checks.eq("recolour.bat (find_package build) ended with 0", rc, 0)
+    checks.that((win / "ex/JWC_TEMP.TXT").read_bytes() == answer,
+                f"recolour ({build.arch}, against the installed library): the same answer",
+                "differs")
+    s.step(checks, "host-read", "host-read", "--bat", "ex/recolour.bat", "full.txt",
+           "ex/JWC_TEMP.TXT", "-o", "applied.txt")
+    s.same(checks, "host-read", "applied.txt")
+    s.step(checks, "render of recolour's answer", "render", "full.txt", "ex/JWC_TEMP.TXT", "--bat",
+           "ex/recolour.bat", "-o", "recolour.svg")
+    s.same(checks, "render of recolour's answer", "recolour.svg")
+    checks.done()
+
+
+# ---- One arithmetic ------------------------------------------------------------------------
+
+
+def test_turn_gives_the_same_bytes_on_every_build(builds, wine, work, gen_exchange, checks):
+    lin, win = work / "turn-linux", wine.drive_c / "turn"
+    for f in (lin, win):
+        shutil.rmtree(f, ignore_errors=True)
+        f.mkdir(parents=True)
+    names = [f"d{k:03d}" for k in range(1, DRAWINGS + 1)]
+    for k, name in enumerate(names, 1):
+        (lin / name).mkdir()
+        done = subprocess.run([str(gen_exchange), "--kind", "mixed", "--seed", str(k), ENTITIES,
+                               str(lin / name / "JWC_TEMP.TXT")], capture_output=True, timeout=60)
+        assert done.returncode == 0, done.stderr
+        shutil.copytree(lin / name, win / name)
+    inputs = {n: (lin / n / "JWC_TEMP.TXT").read_bytes() for n in names}
+
+    # Linux: one run per drawing.
+    for name in names:
+        subprocess.run([str(builds.native / "example/turn"), ANGLE, str(lin / name)], check=True,
+                       timeout=60)
+    # Windows: one cmd session for all of them, turn.exe given each folder. (Not "||":
+    # Wine's cmd takes the program's status 0 there for a failure.)
+    shutil.copy(builds.sub / "example/turn.exe", win / "turn.exe")
+    (win / "all.bat").write_bytes(b"@echo off\r\n" + b"".join(
+        f"turn.exe {ANGLE} C:\\turn\\{n}\r\nif errorlevel 1 exit /b 1\r\n".encode() for n in names))
+    rc, out = wine.run("cmd", "/c", "all.bat", secs=240, cwd=win)
+    checks.eq(f"turn.exe ({builds.arch}) ran on every drawing", rc, 0)
+
+    answers = {n: (lin / n / "JWC_TEMP.TXT").read_bytes() for n in names}
+    turned = sum(1 for n in names if answers[n] != inputs[n] and b"h#turn: 37.5 degrees" in answers[n])
+    checks.eq("turn answered every drawing (Linux)", turned, DRAWINGS)
+    differing = [n for n in names if (win / n / "JWC_TEMP.TXT").read_bytes() != answers[n]]
+    print(f"    Windows {builds.arch} under Wine: {len(differing)} of {DRAWINGS} answers differ "
+          f"from Linux x64")
+    checks.eq(f"Windows {builds.arch}: answers differing from Linux x64", differing, [])
+    if builds.i686 is not None:
+        print("NOTE this machine runs no 32-bit x86 code: for the x86 build only its flags are "
+              "checked")
+        commands = json.loads((builds.i686 / "compile_commands.json").read_text())
+        turn = [c["command"] for c in commands if c["file"].endswith("turn.cpp")]
+        checks.that(len(turn) == 1 and "-msse2 -mfpmath=sse" in turn[0],
+                    "the x86 build gives the example's own code -msse2 -mfpmath=sse", str(turn))
+    checks.done()
+
+
+def test_turn_takes_a_unicode_folder(builds, wine, work, checks):
+    """turn.exe's folder argument through wmain: a name outside the ANSI code page."""
+    name = "ソフト 한ü"
+    lin, win = work / "turn-u" / name, wine.drive_c / "turn-u" / name
+    for f in (lin, win):
+        shutil.rmtree(f.parent, ignore_errors=True)
+        f.mkdir(parents=True)
+        shutil.copy(ROOT / "examples/three_circles.txt", f / "JWC_TEMP.TXT")
+    shutil.copy(builds.sub / "example/turn.exe", win.parent / "turn.exe")
+    subprocess.run([str(builds.native / "example/turn"), "90", str(lin)], check=True, timeout=60)
+    rc, out = wine.run(win.parent / "turn.exe", "90", f"C:\\turn-u\\{name}", secs=60)
+    checks.eq("turn.exe ended with 0", rc, 0)
+    checks.has("the answer was written into the folder named", (win / "JWC_TEMP.TXT").read_text(
+        encoding="cp932", errors="replace"), "h#turn: 90 degrees")
+    checks.same_file("the same answer as Linux", win / "JWC_TEMP.TXT", lin / "JWC_TEMP.TXT")
+    checks.done()
