@@ -17,30 +17,14 @@
 #include "gaibu/JwwGaibu.h"
 #include "jww/JwwFile_testdocs.h"
 #include "tools/jwhost/jwhost_jww.h"
+#include "tools/jwhost/jwhost_testing.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int Sh(const std::string& command) {
-  const int rc = std::system(command.c_str());
-#ifdef _WIN32
-  return rc;
-#else
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-#endif
-}
-
-std::string Q(const fs::path& p) {
-  return "'" + p.string() + "'";
-}
+using jwhost::testing::Q;
+using jwhost::testing::ReadAll;
+using jwhost::testing::Sh;
 
 class JwwJwhost : public ::testing::Test {
  protected:
@@ -57,6 +41,13 @@ class JwwJwhost : public ::testing::Test {
     const fs::path p = dir / ("v" + std::to_string(version) + (unicode ? "u" : "a") + ".jww");
     std::ofstream(p, std::ios::binary) << JwwFile::testing::Write(JwwFile::testing::EveryClass(version), unicode);
     return p;
+  }
+  // A drawing of lines, circles and texts: no insertion, which the example refuses.
+  static JwwFile::Document WithoutInsertions() {
+    JwwFile::Document doc = JwwFile::testing::EveryClass(600);
+    doc.entities.insertions.clear();
+    std::erase_if(doc.entities.refs, [](auto r) { return r.kind == JwwFile::Kind::Insertion; });
+    return doc;
   }
   int Jwhost(const std::string& args) {
     return Sh(std::string(JWHOST_EXE) + " " + args + " >>" + Q(dir / "out.txt") + " 2>>" + Q(dir / "err.txt"));
@@ -110,9 +101,7 @@ TEST_F(JwwJwhost, TheHostsOwnDrawings) {
 TEST_F(JwwJwhost, TheExampleTransformOnADrawing) {
   // The host's two halves around the example transform, on a drawing of lines, circles and
   // texts (no insertion, which the example refuses).
-  JwwFile::Document doc = JwwFile::testing::EveryClass(600);
-  doc.entities.insertions.clear();
-  std::erase_if(doc.entities.refs, [](auto r) { return r.kind == JwwFile::Kind::Insertion; });
+  const JwwFile::Document doc = WithoutInsertions();
   const fs::path jww = dir / "drawing.jww", run = dir / "run";
   std::ofstream(jww, std::ios::binary) << JwwFile::testing::Write(doc, false);
   fs::create_directories(run);
@@ -137,9 +126,7 @@ TEST_F(JwwJwhost, TheExampleTransformOnADrawing) {
 // play on a drawing: a range around everything redraws what the host's two halves do
 // above; a range around nothing runs nothing and leaves the drawing as it was.
 TEST_F(JwwJwhost, PlayTakesARangeOnADrawing) {
-  JwwFile::Document doc = JwwFile::testing::EveryClass(600);
-  doc.entities.insertions.clear();
-  std::erase_if(doc.entities.refs, [](auto r) { return r.kind == JwwFile::Kind::Insertion; });
+  const JwwFile::Document doc = WithoutInsertions();
   const fs::path jww = dir / "drawing.jww", run = dir / "run";
   std::ofstream(jww, std::ios::binary) << JwwFile::testing::Write(doc, false);
   fs::create_directories(run);

@@ -22,36 +22,16 @@
 #endif
 
 #include "gaibu/JwwGaibu.h"
+#include "tools/jwhost/jwhost_testing.h"
 #include "util/platform.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// Runs a command line; its exit status.
-int Sh(const std::string& command) {
-  const int rc = std::system(command.c_str());
-#ifdef _WIN32
-  return rc;
-#else
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-#endif
-}
-
-std::string Q(const fs::path& p) {
-  return "'" + p.string() + "'";
-}
+using jwhost::testing::Q;
+using jwhost::testing::ReadAll;
+using jwhost::testing::Sh;
+using jwhost::testing::WriteAll;
 
 std::string Num(double v) {
   char buf[40];

@@ -1,10 +1,18 @@
 // Helpers the jwhost tests share.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "tools/jwhost/jwhost_status.h"
 
@@ -22,6 +30,33 @@ inline std::vector<std::string> Texts(const Findings& f) {
   std::vector<std::string> out;
   for (const auto& x : f) out.push_back(x.text);
   return out;
+}
+
+// A whole file's bytes; empty when it cannot be read.
+inline std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void WriteAll(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs a command line through the shell; its exit status.
+inline int Sh(const std::string& command) {
+  const int rc = std::system(command.c_str());
+#ifdef _WIN32
+  return rc;
+#else
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+#endif
+}
+
+// A path quoted for the shell.
+inline std::string Q(const std::filesystem::path& p) {
+  return "'" + p.string() + "'";
 }
 
 }  // namespace jwhost::testing
