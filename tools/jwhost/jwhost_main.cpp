@@ -370,8 +370,13 @@ int Check(const std::vector<std::string>& args) {
     const jwhost::Plan plan = jwhost::PlanFor(bat, item);
     PrintPlan(plan);
     jwhost::Findings f = plan.findings;
-    for (auto& m : jwhost::MissingPoints(plan, jwhost::NumberPoints(plan, a.points))) f.push_back(m);
     std::vector<std::string> notes;
+    // The points are the user's part, not the batch file's: check holds them to what is
+    // asked only when some are given.
+    if (!a.points.empty())
+      for (auto& m : jwhost::MissingPoints(plan, jwhost::NumberPoints(plan, a.points))) f.push_back(m);
+    else if (!plan.points.empty())
+      notes.push_back("the points are the user's: give them to play or host-write (--point X,Y or --points FILE)");
     const auto params = jwhost::Parameters(plan, a.options, notes);
     if (!params.empty()) {
       std::cout << "parameters:";

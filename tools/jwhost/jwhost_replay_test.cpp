@@ -410,6 +410,7 @@ TEST_F(Replay, CommandLineNamesWhatIsNotModelledAndTakesPoints) {
       {"#2 not given", head + "REM #2 the end\r\nREM #e\r\n", "check --point 1,1", 5,
        "not modelled: #2 (line 5): indicated point 2"},
       {"#2 given", head + "REM #2\r\nREM #e\r\n", "check --point 1,1 --point 3,4", 0, nullptr},
+      {"#2 asked, none given", head + "REM #2\r\nREM #e\r\n", "check", 0, nullptr},
       {"misread beats not modelled", head + "REM #jw\r\nREM       #zw\r\nREM #e\r\n", "check", 4,
        "not modelled: #jw"},
       {"--point and --points", head + "REM #e\r\n", "check --point 1,1 --points " + Q(full), 2,
