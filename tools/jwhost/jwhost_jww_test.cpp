@@ -49,6 +49,15 @@ class JwwJwhost : public ::testing::Test {
     std::erase_if(doc.entities.refs, [](auto r) { return r.kind == JwwFile::Kind::Insertion; });
     return doc;
   }
+  // #g0: the current group (0) was selected and redrawn in blue; group 1's circle stays.
+  static void ExpectRecoloured(const fs::path& after, const JwwFile::Document& doc) {
+    JwwGaibu::TJGdata g;
+    ASSERT_TRUE(g.OpenTempFile(after.u16string()));
+    EXPECT_EQ(static_cast<std::size_t>(g.EntN), doc.entities.size());
+    ASSERT_EQ(g.EntCircN, 1);
+    EXPECT_EQ(g.EntCirc[0].att.Col, 3);
+    for (int i = 0; i < g.EntLineN; ++i) EXPECT_EQ(g.EntLine[i].att.Col, 6);
+  }
   int Jwhost(const std::string& args) {
     return Sh(std::string(JWHOST_EXE) + " " + args + " >>" + Q(dir / "out.txt") + " 2>>" + Q(dir / "err.txt"));
   }
@@ -114,13 +123,7 @@ TEST_F(JwwJwhost, TheExampleTransformOnADrawing) {
   ASSERT_EQ(Jwhost("host-read --bat " + bat + " " + Q(jww) + " " + Q(run / "JWC_TEMP.TXT") + " -o " + Q(after)),
             0)
       << ReadAll(dir / "err.txt");
-  // #g0: the current group (0) was selected and redrawn in blue; group 1's circle stays.
-  JwwGaibu::TJGdata g;
-  ASSERT_TRUE(g.OpenTempFile(after.u16string()));
-  EXPECT_EQ(static_cast<std::size_t>(g.EntN), doc.entities.size());
-  ASSERT_EQ(g.EntCircN, 1);
-  EXPECT_EQ(g.EntCirc[0].att.Col, 3);
-  for (int i = 0; i < g.EntLineN; ++i) EXPECT_EQ(g.EntLine[i].att.Col, 6);
+  ExpectRecoloured(after, doc);
 }
 
 // play on a drawing: a range around everything redraws what the host's two halves do
@@ -139,12 +142,7 @@ TEST_F(JwwJwhost, PlayTakesARangeOnADrawing) {
                   " --range " + range + " --exec " + Q(exe));
   };
   ASSERT_EQ(play("-1e6,-1e6,1e6,1e6", after), 0) << ReadAll(dir / "err.txt");
-  JwwGaibu::TJGdata g;
-  ASSERT_TRUE(g.OpenTempFile(after.u16string()));
-  EXPECT_EQ(static_cast<std::size_t>(g.EntN), doc.entities.size());
-  ASSERT_EQ(g.EntCircN, 1);
-  EXPECT_EQ(g.EntCirc[0].att.Col, 3);
-  for (int i = 0; i < g.EntLineN; ++i) EXPECT_EQ(g.EntLine[i].att.Col, 6);
+  ExpectRecoloured(after, doc);
 
   ASSERT_EQ(play("1e6,1e6,2e6,2e6", unchanged), 0) << ReadAll(dir / "err.txt");
   EXPECT_NE(ReadAll(dir / "out.txt").find("nothing is selected"), std::string::npos);
