@@ -32,7 +32,7 @@ import pytest
 
 from conftest import FIRST
 from releasehelp import pe_format, release_builds, unzip
-from winehelp import ROOT, file_difference
+from winehelp import ROOT, build_target, file_difference
 
 pytestmark = pytest.mark.seconds(300)
 
@@ -214,11 +214,7 @@ def jwhost_exe(K: Path, build) -> Path:
         return K / "jwhost.exe"
     print("NOTE this machine runs no 32-bit x86 code: the x64 jwhost.exe of this commit runs "
           "in place of the kit's x86 one")
-    exe = build.folder / "tools/jwhost/jwhost.exe"
-    if not exe.is_file():
-        subprocess.run(["cmake", "--build", str(build.folder), "--target", "jwhost"], check=True,
-                       timeout=900, capture_output=True)
-    return exe
+    return build_target(build.folder, "jwhost")
 
 
 def test_jwhost_exe_answers_as_linux(kit, builds, wine, build, work, jwhost, checks):

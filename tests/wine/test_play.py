@@ -10,20 +10,10 @@ from pathlib import Path
 
 import pytest
 
-from winehelp import ROOT
+from winehelp import ROOT, build_target
 
 BAT = ROOT / "examples" / "transform" / "recolour.bat"
 FULL = ROOT / "examples" / "full" / "floor_plan.txt"
-
-
-def build_target(build, target: str) -> Path:
-    """A target of the Windows build folder the suite was handed, built on demand."""
-    done = subprocess.run(["cmake", "--build", str(build.folder), "--target", target],
-                          capture_output=True, text=True, timeout=900)
-    assert done.returncode == 0, f"building {target} failed: {done.stdout[-2000:]}{done.stderr[-2000:]}"
-    exe = build.folder / "tools" / "jwhost" / f"{target}.exe"
-    assert exe.is_file(), f"missing {exe}"
-    return exe
 
 
 def folder_with(root: Path, exe: Path) -> Path:
@@ -50,7 +40,7 @@ def native_after(jwhost: Path, work: Path) -> bytes:
 
 @pytest.mark.seconds(900)
 def test_play_through_wines_cmd(wine, build, jwhost, work, checks):
-    recolour = build_target(build, "jwhost_recolour")
+    recolour = build_target(build.folder, "jwhost_recolour")
     folder = folder_with(wine.drive_c / "play テスト" / "外部変形", recolour)
     shutil.move(folder / recolour.name, folder / "recolour.exe")
     out, svg = work / "after-wine.txt", work / "play.svg"
@@ -68,8 +58,8 @@ def test_play_through_wines_cmd(wine, build, jwhost, work, checks):
 
 @pytest.mark.seconds(900)
 def test_jwhost_exe_plays_through_cmd(wine, build, jwhost, work, checks):
-    exe = build_target(build, "jwhost")
-    recolour = build_target(build, "jwhost_recolour")
+    exe = build_target(build.folder, "jwhost")
+    recolour = build_target(build.folder, "jwhost_recolour")
     folder = folder_with(wine.drive_c / "play-exe", recolour)
     shutil.move(folder / recolour.name, folder / "recolour.exe")
     shutil.copy(FULL, folder / "floor_plan.txt")

@@ -212,6 +212,17 @@ class Driver:
 # ---- Checks ---------------------------------------------------------------------------------
 
 
+def build_target(folder: Path, target: str) -> Path:
+    """A jwhost target of a Windows build folder, built every time (an up-to-date build does
+    nothing): an exe left from an earlier commit would otherwise be run in place of this one."""
+    done = subprocess.run(["cmake", "--build", str(folder), "--target", target],
+                          capture_output=True, text=True, timeout=900)
+    assert done.returncode == 0, f"building {target} failed: {done.stdout[-2000:]}{done.stderr[-2000:]}"
+    exe = folder / "tools" / "jwhost" / f"{target}.exe"
+    assert exe.is_file(), f"missing {exe}"
+    return exe
+
+
 def od(data: bytes, at: int) -> str:
     """A few bytes around an offset, as hex and text."""
     lo = max(0, at - 16)
