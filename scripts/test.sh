@@ -121,8 +121,8 @@ part "Windows builds (x86 and x64) and the x86 exe's imports" windows
 # the dialog laid out for 96 and 144 dpi; capture.bat through Wine's cmd.
 part "Wine suite" wine_suite --both
 
-# The release zip and the authors' kit (reproducible from one pair of clean builds,
-# complete, working unzipped, the kit's examples giving the same bytes on Windows and
+# The release zip and the authors' kit (reproducible from the x86 build above and a clean
+# one, complete, working unzipped, the kit's examples giving the same bytes on Windows and
 # Linux) are tests of the Wine suite above: tests/wine/test_release.py and test_kit.py.
 
 # Robustness: the unit tests under AddressSanitizer and UBSan, then each fuzz target for a

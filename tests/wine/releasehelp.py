@@ -1,5 +1,6 @@
-"""The release build the release and kit tests share: two clean cross-builds of this commit,
-each through scripts/release.sh, made once per session, so that both zips are checked for
+"""The release build the release and kit tests share, made once per session: the zips from
+the shipped x86 build (build/windows, the windows preset's, as scripts/test.sh built it)
+and from a clean build of this commit in another folder, so that both zips are checked for
 reproducibility from the one pair of builds."""
 
 from __future__ import annotations
@@ -18,7 +19,7 @@ BUILD_SECONDS = 1800
 
 @dataclass
 class Release:
-    builds: list[Path]      # the two clean Windows build folders
+    builds: list[Path]      # the x86 build folders: the preset's and a clean one
     outs: list[Path]        # their release folders
     facts: dict[str, str]   # build-info.sh of the first build
     name: str               # t572-<version>
@@ -45,15 +46,21 @@ def _run(cmd: list[str], log: Path, **kw) -> None:
 
 @functools.cache
 def release_builds(work: Path, jwhost: Path) -> Release:
-    """Two clean x86 builds, each zipped by release.sh into a folder of its own."""
+    """The preset's x86 build and a clean one, each zipped by release.sh into a folder of
+    its own."""
     jobs = str(os.cpu_count() or 2)
     builds, outs = [], []
     for n in (1, 2):
-        build, out, log = work / f"release-build{n}", work / f"release-out{n}", work / f"release{n}.log"
-        _run(["cmake", "-S", ROOT, "-B", build,
-              f"-DCMAKE_TOOLCHAIN_FILE={ROOT / 'cmake/mingw-w64-i686.cmake'}",
-              "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"], log)
-        _run(["cmake", "--build", build, "-j", jobs, "--target", "t572", "t572drive", "jwhost"], log)
+        out, log = work / f"release-out{n}", work / f"release{n}.log"
+        if n == 1:
+            build = ROOT / "build" / "windows"
+            _run(["cmake", "--preset", "windows"], log, cwd=ROOT)
+        else:
+            build = work / "release-build"
+            _run(["cmake", "-S", ROOT, "-B", build,
+                  f"-DCMAKE_TOOLCHAIN_FILE={ROOT / 'cmake/mingw-w64-i686.cmake'}",
+                  "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"], log)
+        _run(["cmake", "--build", build, "-j", jobs, "--target", "t572", "jwhost"], log)
         env = dict(os.environ, T572_WINDOWS_BUILD=str(build), T572_RELEASE_OUT=str(out),
                    T572_JWHOST=str(jwhost))
         _run([str(ROOT / "scripts/release.sh")], log, env=env, cwd=ROOT)

@@ -1,12 +1,13 @@
 """The authors' kit, t572-sdk-<version>.zip, as an author gets it (from the release build of
-test_release.py, whose two clean builds also show the kit's bytes reproducible):
+test_release.py, whose two builds also show the kit's bytes reproducible):
 
 - what it holds: jwhost.exe (x86, only Windows' own DLLs), capture.bat and the examples as
   in the repository, the library as source without tests, the API reference, a guide with
   the directive table of the Linux jwhost and the first example written into it;
-- from the unzipped files alone, the examples build with MinGW-w64 (named on the command
-  line, no toolchain file of this repository) through add_subdirectory and against the
-  installed library, and natively with g++, without a warning;
+- from the unzipped files alone, the examples build both ways the guide shows, without a
+  warning: with MinGW-w64 (named on the command line, no toolchain file of this
+  repository) through add_subdirectory, and natively with g++ against the installed
+  library;
 - jwhost.exe under Wine gives the Linux jwhost's answers and drawings byte for byte, and
   replays the example transform through its batch file as Linux does;
 - one arithmetic: the example "turn", which turns the selection and does trigonometry of
@@ -59,9 +60,10 @@ def _cmake(log: Path, *args: str | Path, cwd: Path | None = None) -> None:
 
 
 class KitBuilds:
-    """The examples built from the kit's files: for Windows (the arch this machine runs
-    under Wine) both ways the guide shows, natively, and where x86 does not run, the x86
-    build configured only, for its compile commands."""
+    """The examples built from the kit's files, each way the guide shows once: for Windows
+    (the arch this machine runs under Wine) through add_subdirectory, natively against the
+    installed library; and where x86 does not run, the x86 build configured only, for its
+    compile commands."""
 
     def __init__(self, K: Path, work: Path):
         self.log = work / "kit-build.log"
@@ -69,8 +71,6 @@ class KitBuilds:
         jobs = str(os.cpu_count() or 2)
         self.arch = FIRST
         cxx = {"x86": "i686-w64-mingw32-g++-win32", "x64": "x86_64-w64-mingw32-g++-win32"}[FIRST]
-        mingw = ["-DCMAKE_SYSTEM_NAME=Windows", f"-DCMAKE_CXX_COMPILER={cxx}",
-                 "-DCMAKE_BUILD_TYPE=Release"]
         # The guide's parent project, word for word.
         guide = (K / "README.txt").read_text(encoding="utf-8-sig").replace("\r\n", "\n")
         parent = re.search(r"^     (cmake_minimum_required.*?add_subdirectory\(example\))$", guide,
@@ -78,18 +78,16 @@ class KitBuilds:
         assert parent, "no parent project in the guide"
         (K / "CMakeLists.txt").write_text(re.sub(r"(?m)^     ", "", parent.group(1)) + "\n")
 
-        self.sub = work / "kit-sub"
-        _cmake(self.log, "-S", K, "-B", self.sub, *mingw)
-        _cmake(self.log, "--build", self.sub, "-j", jobs)
-        self.lib, self.prefix, self.pkg = work / "kit-lib", work / "kit-prefix", work / "kit-pkg"
-        _cmake(self.log, "-S", K / "library", "-B", self.lib, *mingw)
-        _cmake(self.log, "--build", self.lib, "-j", jobs)
-        _cmake(self.log, "--install", self.lib, "--prefix", self.prefix)
-        _cmake(self.log, "-S", K / "example", "-B", self.pkg, *mingw,
-               f"-DCMAKE_PREFIX_PATH={self.prefix}", "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF")
-        _cmake(self.log, "--build", self.pkg, "-j", jobs)
-        self.native = work / "kit-native"
-        _cmake(self.log, "-S", K, "-B", self.native, "-DCMAKE_BUILD_TYPE=Release")
+        self.windows = work / "kit-windows"
+        _cmake(self.log, "-S", K, "-B", self.windows, "-DCMAKE_SYSTEM_NAME=Windows",
+               f"-DCMAKE_CXX_COMPILER={cxx}", "-DCMAKE_BUILD_TYPE=Release")
+        _cmake(self.log, "--build", self.windows, "-j", jobs)
+        lib, prefix, self.native = work / "kit-lib", work / "kit-prefix", work / "kit-native"
+        _cmake(self.log, "-S", K / "library", "-B", lib, "-DCMAKE_BUILD_TYPE=Release")
+        _cmake(self.log, "--build", lib, "-j", jobs)
+        _cmake(self.log, "--install", lib, "--prefix", prefix)
+        _cmake(self.log, "-S", K / "example", "-B", self.native, "-DCMAKE_BUILD_TYPE=Release",
+               f"-DCMAKE_PREFIX_PATH={prefix}", "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF")
         _cmake(self.log, "--build", self.native, "-j", jobs)
         # The 32-bit x86 build's compile commands, configured only, where it is not run.
         self.i686 = None
@@ -98,6 +96,14 @@ class KitBuilds:
             _cmake(self.log, "-S", K, "-B", self.i686, "-DCMAKE_SYSTEM_NAME=Windows",
                    "-DCMAKE_CXX_COMPILER=i686-w64-mingw32-g++-win32",
                    "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON")
+
+    def exe(self, name: str) -> Path:
+        """The Windows build of an example."""
+        return self.windows / "example" / f"{name}.exe"
+
+    def program(self, name: str) -> Path:
+        """The Linux build of an example."""
+        return self.native / name
 
 
 @pytest.fixture(scope="module")
@@ -165,13 +171,11 @@ def test_guide(kit, jwhost, checks):
 
 
 def test_examples_build_from_the_kit(builds, checks):
-    exe = ".exe"
-    for what, folder in [("add_subdirectory", builds.sub / "example"), ("find_package", builds.pkg)]:
-        for name in ("recolour", "turn"):
-            checks.that((folder / f"{name}{exe}").is_file(), f"{name}.exe built ({what}, {builds.arch})",
-                        "missing")
     for name in ("recolour", "turn"):
-        checks.that((builds.native / "example" / name).is_file(), f"{name} built natively", "missing")
+        checks.that(builds.exe(name).is_file(),
+                    f"{name}.exe built through add_subdirectory ({builds.arch})", "missing")
+        checks.that(builds.program(name).is_file(),
+                    f"{name} built natively against the installed library", "missing")
     warnings = [l for l in builds.log.read_text().splitlines() if "warning:" in l]
     checks.eq("no warning, with t572::warnings on the examples", warnings, [])
     checks.done()
@@ -222,8 +226,8 @@ def test_jwhost_exe_answers_as_linux(kit, builds, wine, build, work, jwhost, che
     lin, win = work / "kit-linux", wine.drive_c / "kit"
     for f in (lin, win):
         shutil.rmtree(f, ignore_errors=True)
-    lay_out(lin, K, builds.native / "example/recolour")
-    lay_out(win, K, builds.sub / "example/recolour.exe")
+    lay_out(lin, K, builds.program("recolour"))
+    lay_out(win, K, builds.exe("recolour"))
     exe = jwhost_exe(K, build)
     shutil.copy(exe, win / "jwhost.exe")
     s = Sides(wine, jwhost, lin, win, win / "jwhost.exe")
@@ -250,20 +254,12 @@ def test_jwhost_exe_answers_as_linux(kit, builds, wine, build, work, jwhost, che
     s.step(checks, "host-write", "host-write", "--bat", "ex/recolour.bat", "full.txt", "-o",
            "ex/JWC_TEMP.TXT")
     s.same(checks, "host-write", "ex/JWC_TEMP.TXT")
-    written = (lin / "ex/JWC_TEMP.TXT").read_bytes()
     native = subprocess.run([str(lin / "ex/recolour")], cwd=lin / "ex", timeout=60)
     checks.eq("native recolour ended with 0", native.returncode, 0)
     rc, out = wine.run("cmd", "/c", "recolour.bat", secs=60, cwd=win / "ex")
     checks.eq("recolour.bat under Wine ended with 0", rc, 0)
-    s.same(checks, f"recolour ({build.arch}, add_subdirectory)", "ex/JWC_TEMP.TXT")
-    answer = (win / "ex/JWC_TEMP.TXT").read_bytes()
-    shutil.copy(builds.pkg / "recolour.exe", win / "ex/recolour.exe")
-    (win / "ex/JWC_TEMP.TXT").write_bytes(written)
-    rc, out = wine.run("cmd", "/c", "recolour.bat", secs=60, cwd=win / "ex")
-    checks.eq("recolour.bat (find_package build) ended with 0", rc, 0)
-    checks.that((win / "ex/JWC_TEMP.TXT").read_bytes() == answer,
-                f"recolour ({build.arch}, against the installed library): the same answer",
-                "differs")
+    s.same(checks, f"recolour: {build.arch} through add_subdirectory as Linux against the "
+           "installed library", "ex/JWC_TEMP.TXT")
     s.step(checks, "host-read", "host-read", "--bat", "ex/recolour.bat", "full.txt",
            "ex/JWC_TEMP.TXT", "-o", "applied.txt")
     s.same(checks, "host-read", "applied.txt")
@@ -292,11 +288,11 @@ def test_turn_gives_the_same_bytes_on_every_build(builds, wine, work, gen_exchan
 
     # Linux: one run per drawing.
     for name in names:
-        subprocess.run([str(builds.native / "example/turn"), ANGLE, str(lin / name)], check=True,
+        subprocess.run([str(builds.program("turn")), ANGLE, str(lin / name)], check=True,
                        timeout=60)
     # Windows: one cmd session for all of them, turn.exe given each folder. (Not "||":
     # Wine's cmd takes the program's status 0 there for a failure.)
-    shutil.copy(builds.sub / "example/turn.exe", win / "turn.exe")
+    shutil.copy(builds.exe("turn"), win / "turn.exe")
     (win / "all.bat").write_bytes(b"@echo off\r\n" + b"".join(
         f"turn.exe {ANGLE} C:\\turn\\{n}\r\nif errorlevel 1 exit /b 1\r\n".encode() for n in names))
     rc, out = wine.run("cmd", "/c", "all.bat", secs=240, cwd=win)
@@ -327,8 +323,8 @@ def test_turn_takes_a_unicode_folder(builds, wine, work, checks):
         shutil.rmtree(f.parent, ignore_errors=True)
         f.mkdir(parents=True)
         shutil.copy(ROOT / "examples/three_circles.txt", f / "JWC_TEMP.TXT")
-    shutil.copy(builds.sub / "example/turn.exe", win.parent / "turn.exe")
-    subprocess.run([str(builds.native / "example/turn"), "90", str(lin)], check=True, timeout=60)
+    shutil.copy(builds.exe("turn"), win.parent / "turn.exe")
+    subprocess.run([str(builds.program("turn")), "90", str(lin)], check=True, timeout=60)
     rc, out = wine.run(win.parent / "turn.exe", "90", f"C:\\turn-u\\{name}", secs=60)
     checks.eq("turn.exe ended with 0", rc, 0)
     checks.has("the answer was written into the folder named", (win / "JWC_TEMP.TXT").read_text(

@@ -1,7 +1,8 @@
-"""The release zips as a user and an author get them: two clean builds of this commit give
-the same bytes for both zips, the program's zip holds what it should, and unzipped under
-Wine its t572.bat, started through cmd in its folder as the host does, writes the answer
-jwhost's headless run of the same dialog logic writes. (The kit's contents: test_kit.py.)"""
+"""The release zips as a user and an author get them: the shipped x86 build and a clean
+build of this commit in another folder give the same bytes for both zips, the program's zip
+holds what it should, and unzipped under Wine its t572.bat, started through cmd in its
+folder as the host does, writes the answer jwhost's headless run of the same dialog logic
+writes. (The kit's contents: test_kit.py.)"""
 
 from __future__ import annotations
 
@@ -22,7 +23,7 @@ def release(work, jwhost):
     return release_builds(work, jwhost)
 
 
-def test_two_clean_builds_give_the_same_zips(release, checks):
+def test_two_builds_give_the_same_zips(release, checks):
     for name in (release.name, release.sdk):
         a, b = release.zip(name, 0), release.zip(name, 1)
         checks.that(a.is_file(), f"{name}.zip made", f"no {a}")
