@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev   # native build and tests
+  cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev  # native build and tests
   g++-mingw-w64-i686-win32 mingw-w64-i686-dev binutils-mingw-w64-i686        # t572.exe (x86)
   g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev binutils-mingw-w64-x86-64  # the x64 build
   wine64 wine32:i386 fonts-wine xvfb xdotool imagemagick fonts-ipafont-gothic  # running it on Linux
