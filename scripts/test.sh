@@ -119,39 +119,21 @@ windows() {
 }
 part "Windows builds (x86 and x64) and the x86 exe's imports" windows
 
-# The sanitizer build (the asan preset, clang) needs no Wine, and the Wine suite waits on
-# Wine for much of its time: the build runs beside the suite, in a process group of its
-# own so that it ends with this script, its output in build/asan.log, shown if it fails.
-mkdir -p build
-set -m
-{
-  cmake --preset asan -DT572_FUZZ_SECONDS="${T572_FUZZ_SECONDS:-30}" >/dev/null &&
-    cmake --build --preset asan -j "$jobs"
-} >build/asan.log 2>&1 &
-asan_build=$!
-set +m
-trap 'kill -- -"$asan_build" 2>/dev/null || true' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
 # The Wine suite (tests/wine/) in one Wine session: end to end, the real t572.exe on a
 # virtual display driven like a user would, on both builds, whose answers must be the same
 # bytes; random files, 10^5 entities among them, under Wine and in the Linux build alike;
 # the dialog laid out for 96 and 144 dpi; capture.bat through Wine's cmd.
-part "Wine suite (the sanitizer build beside it)" wine_suite --both
+part "Wine suite" wine_suite --both
 
 # The release zip and the authors' kit (reproducible from the x86 build above and a clean
 # one, complete, working unzipped, the kit's examples giving the same bytes on Windows and
 # Linux) are tests of the Wine suite above: tests/wine/test_release.py and test_kit.py.
 
 # Robustness: the unit tests under AddressSanitizer and UBSan, then each fuzz target for a
-# bounded time from its seed corpus.
+# bounded time from its seed corpus (the asan preset, clang).
 sanitizers() {
-  if ! wait "$asan_build"; then
-    tail -60 build/asan.log
-    echo "the sanitizer build failed (build/asan.log)"
-    return 1
-  fi
+  cmake --preset asan -DT572_FUZZ_SECONDS="${T572_FUZZ_SECONDS:-30}" >/dev/null
+  cmake --build --preset asan -j "$jobs"
   ctest --preset asan -j "$jobs"
 }
-part "sanitizer build's end, its tests and fuzzing" sanitizers
+part "sanitizers and fuzzing" sanitizers

@@ -22,6 +22,7 @@ from pathlib import Path
 
 import pytest
 
+import releasehelp
 from winehelp import ROOT, Build, Checks, Driver, WineSession, alarm
 
 # A backstop: each wait in a scenario has its own bound and says what it waited for.
@@ -93,6 +94,17 @@ def jwhost() -> Path:
     path = Path(os.environ.get("T572_JWHOST", ROOT / "build/native/tools/jwhost/jwhost"))
     assert path.is_file(), f"missing {path}"
     return path
+
+
+@pytest.fixture(scope="session", autouse=True)
+def release_builds_beside(request, work):
+    """The release's and the kit's builds start with the session where a selected test
+    needs them, and compile while the scenarios before them wait on Wine."""
+    wanted = {name for item in request.session.items for name in item.fixturenames}
+    if wanted & {"release", "kit", "builds"}:
+        releasehelp.start(work, request.getfixturevalue("jwhost"), FIRST, kit="builds" in wanted)
+    yield
+    releasehelp.stop()
 
 
 @pytest.fixture(scope="session")

@@ -1,20 +1,29 @@
-"""The release build the release and kit tests share, made once per session: the zips from
-the shipped x86 build (build/windows, the windows preset's, as scripts/test.sh built it)
-and from a clean build of this commit in another folder, so that both zips are checked for
-reproducibility from the one pair of builds."""
+"""The builds the release and kit tests share, made once per session in a thread of their
+own: they start when the session begins, where a selected test needs them, and compile
+while the scenarios before them wait on Wine.
+
+- The release: the zips from the shipped x86 build (build/windows, the windows preset's, as
+  scripts/test.sh built it) and from a clean build of this commit in another folder, so that
+  both zips are checked for reproducibility from the one pair of builds.
+- The kit's builds: the examples built from the kit's files alone (KitBuilds).
+"""
 
 from __future__ import annotations
 
-import functools
 import os
+import re
+import signal
 import subprocess
+import threading
 import zipfile
+from concurrent.futures import Future, ThreadPoolExecutor
 from dataclasses import dataclass
 from pathlib import Path
 
 from winehelp import ROOT, read_build_info
 
 BUILD_SECONDS = 1800
+JOBS = str(os.cpu_count() or 2)
 
 
 @dataclass
@@ -37,18 +46,42 @@ class Release:
         return self.zip(self.sdk)
 
 
-def _run(cmd: list[str], log: Path, **kw) -> None:
+# ---- Commands in the builds' thread, ended with the session ------------------------------
+
+_running: set[subprocess.Popen] = set()
+_lock = threading.Lock()
+_stopping = False
+
+
+def _run(cmd: list[str | Path], log: Path, **kw) -> None:
+    """Runs cmd with its output appended to log, in a process group of its own so that the
+    session's end can stop it with the compilers it started."""
     with log.open("a") as out:
-        done = subprocess.run(cmd, stdout=out, stderr=subprocess.STDOUT, timeout=BUILD_SECONDS, **kw)
-    if done.returncode != 0:
+        out.write(f"$ {' '.join(map(str, cmd))}\n")
+        out.flush()
+        with _lock:
+            if _stopping:
+                raise AssertionError("the session ended before the builds did")
+            proc = subprocess.Popen([str(c) for c in cmd], stdout=out, stderr=subprocess.STDOUT,
+                                    start_new_session=True, **kw)
+            _running.add(proc)
+        try:
+            rc = proc.wait(timeout=BUILD_SECONDS)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            raise AssertionError(f"{' '.join(map(str, cmd))} still running after "
+                                 f"{BUILD_SECONDS} s:\n" + log.read_text()[-3000:])
+        finally:
+            with _lock:
+                _running.discard(proc)
+    if rc != 0:
         raise AssertionError(f"{' '.join(map(str, cmd))} failed:\n" + log.read_text()[-3000:])
 
 
-@functools.cache
-def release_builds(work: Path, jwhost: Path) -> Release:
+def _make_release(work: Path, jwhost: Path) -> Release:
     """The preset's x86 build and a clean one, each zipped by release.sh into a folder of
     its own."""
-    jobs = str(os.cpu_count() or 2)
     builds, outs = [], []
     for n in (1, 2):
         out, log = work / f"release-out{n}", work / f"release{n}.log"
@@ -60,14 +93,111 @@ def release_builds(work: Path, jwhost: Path) -> Release:
             _run(["cmake", "-S", ROOT, "-B", build,
                   f"-DCMAKE_TOOLCHAIN_FILE={ROOT / 'cmake/mingw-w64-i686.cmake'}",
                   "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"], log)
-        _run(["cmake", "--build", build, "-j", jobs, "--target", "t572", "jwhost"], log)
+        _run(["cmake", "--build", build, "-j", JOBS, "--target", "t572", "jwhost"], log)
         env = dict(os.environ, T572_WINDOWS_BUILD=str(build), T572_RELEASE_OUT=str(out),
                    T572_JWHOST=str(jwhost))
-        _run([str(ROOT / "scripts/release.sh")], log, env=env, cwd=ROOT)
+        _run([ROOT / "scripts/release.sh"], log, env=env, cwd=ROOT)
         builds.append(build)
         outs.append(out)
     facts = read_build_info(builds[0])
     return Release(builds, outs, facts, facts["T572_RELEASE_NAME"], f"t572-sdk-{facts['T572_VERSION']}")
+
+
+class KitBuilds:
+    """The examples built from the kit's files, each way the guide shows once: for Windows
+    (the arch this machine runs under Wine) through add_subdirectory, natively against the
+    installed library; and where x86 does not run, the x86 build configured only, for its
+    compile commands."""
+
+    def __init__(self, K: Path, work: Path, arch: str):
+        self.log = work / "kit-build.log"
+        self.log.write_text("")
+        self.arch = arch
+        cxx = {"x86": "i686-w64-mingw32-g++-win32", "x64": "x86_64-w64-mingw32-g++-win32"}[arch]
+        # The guide's parent project, word for word.
+        guide = (K / "README.txt").read_text(encoding="utf-8-sig").replace("\r\n", "\n")
+        parent = re.search(r"^     (cmake_minimum_required.*?add_subdirectory\(example\))$", guide,
+                           re.S | re.M)
+        assert parent, "no parent project in the guide"
+        (K / "CMakeLists.txt").write_text(re.sub(r"(?m)^     ", "", parent.group(1)) + "\n")
+
+        cmake = lambda *args: _run(["cmake", *args], self.log)
+        self.windows = work / "kit-windows"
+        cmake("-S", K, "-B", self.windows, "-DCMAKE_SYSTEM_NAME=Windows",
+              f"-DCMAKE_CXX_COMPILER={cxx}", "-DCMAKE_BUILD_TYPE=Release")
+        cmake("--build", self.windows, "-j", JOBS)
+        lib, prefix, self.native = work / "kit-lib", work / "kit-prefix", work / "kit-native"
+        cmake("-S", K / "library", "-B", lib, "-DCMAKE_BUILD_TYPE=Release")
+        cmake("--build", lib, "-j", JOBS)
+        cmake("--install", lib, "--prefix", prefix)
+        cmake("-S", K / "example", "-B", self.native, "-DCMAKE_BUILD_TYPE=Release",
+              f"-DCMAKE_PREFIX_PATH={prefix}", "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF")
+        cmake("--build", self.native, "-j", JOBS)
+        # The 32-bit x86 build's compile commands, configured only, where it is not run.
+        self.i686 = None
+        if arch != "x86":
+            self.i686 = work / "kit-i686"
+            cmake("-S", K, "-B", self.i686, "-DCMAKE_SYSTEM_NAME=Windows",
+                  "-DCMAKE_CXX_COMPILER=i686-w64-mingw32-g++-win32",
+                  "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON")
+
+    def exe(self, name: str) -> Path:
+        """The Windows build of an example."""
+        return self.windows / "example" / f"{name}.exe"
+
+    def program(self, name: str) -> Path:
+        """The Linux build of an example."""
+        return self.native / name
+
+
+def _make_kit_builds(release: Future, work: Path, arch: str) -> KitBuilds:
+    # A copy of the kit of its own: the tests read theirs while this one is built in.
+    made = release.result()
+    unzip(made.kit_zip, work / "kit-build-src")
+    return KitBuilds(work / "kit-build-src" / made.sdk, work, arch)
+
+
+# ---- The session's side ------------------------------------------------------------------
+
+_pool = ThreadPoolExecutor(max_workers=1, thread_name_prefix="release-builds")
+_release: Future | None = None
+_kit: Future | None = None
+
+
+def start(work: Path, jwhost: Path, arch: str, kit: bool) -> None:
+    """Starts the release's builds and, with kit, the kit's after them (one at a time: each
+    takes every core)."""
+    global _release, _kit
+    if _release is None:
+        _release = _pool.submit(_make_release, work, jwhost)
+    if kit and _kit is None:
+        _kit = _pool.submit(_make_kit_builds, _release, work, arch)
+
+
+def release_builds(work: Path, jwhost: Path) -> Release:
+    start(work, jwhost, "", kit=False)
+    return _release.result()
+
+
+def kit_builds(work: Path, jwhost: Path, arch: str) -> KitBuilds:
+    start(work, jwhost, arch, kit=True)
+    return _kit.result()
+
+
+def stop() -> None:
+    """Ends what still runs: a session that stopped early does not wait for its builds."""
+    global _stopping
+    for fut in (_kit, _release):
+        if fut is not None:
+            fut.cancel()
+    with _lock:
+        _stopping = True
+        for proc in _running:
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+    _pool.shutdown(wait=True)
 
 
 def unzip(archive: Path, into: Path) -> None:

@@ -22,7 +22,6 @@ test_release.py, whose two builds also show the kit's bytes reproducible):
 from __future__ import annotations
 
 import json
-import os
 import re
 import shutil
 import subprocess
@@ -32,7 +31,7 @@ from pathlib import Path
 import pytest
 
 from conftest import FIRST
-from releasehelp import pe_format, release_builds, unzip
+from releasehelp import KitBuilds, kit_builds, pe_format, release_builds, unzip
 from winehelp import ROOT, build_target, file_difference
 
 pytestmark = pytest.mark.seconds(300)
@@ -50,65 +49,9 @@ def kit(work, jwhost) -> tuple[Path, object]:
     return work / "kit" / release.sdk, release
 
 
-def _cmake(log: Path, *args: str | Path, cwd: Path | None = None) -> None:
-    with log.open("a") as out:
-        out.write(f"$ cmake {' '.join(map(str, args))}\n")
-        out.flush()
-        done = subprocess.run(["cmake", *map(str, args)], stdout=out, stderr=subprocess.STDOUT,
-                              timeout=900, cwd=cwd)
-    assert done.returncode == 0, f"cmake {' '.join(map(str, args))} failed:\n{log.read_text()[-3000:]}"
-
-
-class KitBuilds:
-    """The examples built from the kit's files, each way the guide shows once: for Windows
-    (the arch this machine runs under Wine) through add_subdirectory, natively against the
-    installed library; and where x86 does not run, the x86 build configured only, for its
-    compile commands."""
-
-    def __init__(self, K: Path, work: Path):
-        self.log = work / "kit-build.log"
-        self.log.write_text("")
-        jobs = str(os.cpu_count() or 2)
-        self.arch = FIRST
-        cxx = {"x86": "i686-w64-mingw32-g++-win32", "x64": "x86_64-w64-mingw32-g++-win32"}[FIRST]
-        # The guide's parent project, word for word.
-        guide = (K / "README.txt").read_text(encoding="utf-8-sig").replace("\r\n", "\n")
-        parent = re.search(r"^     (cmake_minimum_required.*?add_subdirectory\(example\))$", guide,
-                           re.S | re.M)
-        assert parent, "no parent project in the guide"
-        (K / "CMakeLists.txt").write_text(re.sub(r"(?m)^     ", "", parent.group(1)) + "\n")
-
-        self.windows = work / "kit-windows"
-        _cmake(self.log, "-S", K, "-B", self.windows, "-DCMAKE_SYSTEM_NAME=Windows",
-               f"-DCMAKE_CXX_COMPILER={cxx}", "-DCMAKE_BUILD_TYPE=Release")
-        _cmake(self.log, "--build", self.windows, "-j", jobs)
-        lib, prefix, self.native = work / "kit-lib", work / "kit-prefix", work / "kit-native"
-        _cmake(self.log, "-S", K / "library", "-B", lib, "-DCMAKE_BUILD_TYPE=Release")
-        _cmake(self.log, "--build", lib, "-j", jobs)
-        _cmake(self.log, "--install", lib, "--prefix", prefix)
-        _cmake(self.log, "-S", K / "example", "-B", self.native, "-DCMAKE_BUILD_TYPE=Release",
-               f"-DCMAKE_PREFIX_PATH={prefix}", "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF")
-        _cmake(self.log, "--build", self.native, "-j", jobs)
-        # The 32-bit x86 build's compile commands, configured only, where it is not run.
-        self.i686 = None
-        if FIRST != "x86":
-            self.i686 = work / "kit-i686"
-            _cmake(self.log, "-S", K, "-B", self.i686, "-DCMAKE_SYSTEM_NAME=Windows",
-                   "-DCMAKE_CXX_COMPILER=i686-w64-mingw32-g++-win32",
-                   "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON")
-
-    def exe(self, name: str) -> Path:
-        """The Windows build of an example."""
-        return self.windows / "example" / f"{name}.exe"
-
-    def program(self, name: str) -> Path:
-        """The Linux build of an example."""
-        return self.native / name
-
-
 @pytest.fixture(scope="module")
-def builds(kit, work) -> KitBuilds:
-    return KitBuilds(kit[0], work)
+def builds(work, jwhost) -> KitBuilds:
+    return kit_builds(work, jwhost, FIRST)
 
 
 def test_kit_entries(kit, checks):
