@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the Windows cross-builds and the Wine tests need.
+# Installs the Debian packages the build, the Windows cross-builds and the Wine tests need;
+# --native: only those of the native build and its tests; --profiling: also the profiling
+# tools of scripts/profile-32.sh, which no test uses.
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
 
-packages=(
+native=(
   cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev  # native build and tests
+  doxygen                                       # the API reference in the authors' kit
+)
+packages=(
+  "${native[@]}"
   g++-mingw-w64-i686-win32 mingw-w64-i686-dev binutils-mingw-w64-i686        # t572.exe (x86)
   g++-mingw-w64-x86-64-win32 mingw-w64-x86-64-dev binutils-mingw-w64-x86-64  # the x64 build
   wine64 wine32:i386 fonts-wine xvfb xdotool imagemagick fonts-ipafont-gothic  # running it on Linux
   zip unzip clang libclang-rt-14-dev                          # release zip, fuzzing and sanitizers
   locales                                    # ja_JP.UTF-8 for the Wine tests in Japanese folders
   python3-pytest                                             # the Wine test suite, tests/wine/
-  doxygen                                       # the API reference in the authors' kit
-  g++-multilib valgrind linux-perf qemu-user time    # profiling the 32-bit code, timing under Wine
+  time                                          # peak memory in scripts/bench-windows.sh
 )
+case "${1:-}" in
+  --native) packages=("${native[@]}") ;;
+  --profiling) packages+=(g++-multilib valgrind linux-perf qemu-user) ;;  # the 32-bit code
+  "") ;;
+  *) echo "usage: scripts/install-deps.sh [--native | --profiling]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

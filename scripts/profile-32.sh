@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
-./scripts/install-deps.sh
+./scripts/install-deps.sh --profiling
 n=${1:-100000}
 out=$ROOT/build/profile-32
 mkdir -p "$out"

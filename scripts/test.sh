@@ -92,10 +92,19 @@ PY
   return $rc
 }
 
-part "packages (scripts/install-deps.sh)" ./scripts/install-deps.sh
 if [ "$mode" = wine ]; then
+  part "packages (scripts/install-deps.sh)" ./scripts/install-deps.sh
   wine_suite "$@"
   exit
+fi
+part "packages of the native build (scripts/install-deps.sh --native)" ./scripts/install-deps.sh --native
+if [ "$mode" = all ]; then
+  # The others (cross-compilers, Wine, clang ...) install while the native build runs: apt
+  # waits mostly on the network and the disk, the build on the cores. Not stopped if this
+  # script ends early: an install cut short would leave dpkg half done.
+  mkdir -p build
+  ./scripts/install-deps.sh >build/install-deps.log 2>&1 &
+  deps=$!
 fi
 
 jobs=$(nproc)
@@ -108,6 +117,11 @@ native() {
 }
 part "native build and CTest" native
 [ "$mode" = quick ] && exit 0
+
+others() {
+  wait "$deps" || { cat build/install-deps.log; echo "scripts/install-deps.sh failed"; return 1; }
+}
+part "the other packages (scripts/install-deps.sh, beside the native build)" others
 
 # Every Windows target of both builds, so the Windows code is compiled on every change.
 . scripts/windows-build.sh
