@@ -1,6 +1,7 @@
 """The builds the release and kit tests share, made once per session in a thread of their
 own: they start when the session begins, where a selected test needs them, and compile
-while the scenarios before them wait on Wine.
+while the scenarios before them wait on Wine, one at a time in the order the tests want
+them (the first zips, the kit's builds, the second zips).
 
 - The release: the zips from the shipped x86 build (build/windows, the windows preset's, as
   scripts/test.sh built it) and from a clean build of this commit in another folder, so that
@@ -79,28 +80,29 @@ def _run(cmd: list[str | Path], log: Path, **kw) -> None:
         raise AssertionError(f"{' '.join(map(str, cmd))} failed:\n" + log.read_text()[-3000:])
 
 
-def _make_release(work: Path, jwhost: Path) -> Release:
-    """The preset's x86 build and a clean one, each zipped by release.sh into a folder of
-    its own."""
-    builds, outs = [], []
-    for n in (1, 2):
-        out, log = work / f"release-out{n}", work / f"release{n}.log"
-        if n == 1:
-            build = ROOT / "build" / "windows"
-            _run(["cmake", "--preset", "windows"], log, cwd=ROOT)
-        else:
-            build = work / "release-build"
-            _run(["cmake", "-S", ROOT, "-B", build,
-                  f"-DCMAKE_TOOLCHAIN_FILE={ROOT / 'cmake/mingw-w64-i686.cmake'}",
-                  "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"], log)
-        _run(["cmake", "--build", build, "-j", JOBS, "--target", "t572", "jwhost"], log)
-        env = dict(os.environ, T572_WINDOWS_BUILD=str(build), T572_RELEASE_OUT=str(out),
-                   T572_JWHOST=str(jwhost))
-        _run([ROOT / "scripts/release.sh"], log, env=env, cwd=ROOT)
-        builds.append(build)
-        outs.append(out)
-    facts = read_build_info(builds[0])
-    return Release(builds, outs, facts, facts["T572_RELEASE_NAME"], f"t572-sdk-{facts['T572_VERSION']}")
+def _zip_build(n: int, work: Path, jwhost: Path) -> tuple[Path, Path]:
+    """Build n zipped by release.sh into a folder of its own: 1, the preset's x86 build; 2, a
+    clean one in another folder. Gives the build and its release folder."""
+    out, log = work / f"release-out{n}", work / f"release{n}.log"
+    if n == 1:
+        build = ROOT / "build" / "windows"
+        _run(["cmake", "--preset", "windows"], log, cwd=ROOT)
+    else:
+        build = work / "release-build"
+        _run(["cmake", "-S", ROOT, "-B", build,
+              f"-DCMAKE_TOOLCHAIN_FILE={ROOT / 'cmake/mingw-w64-i686.cmake'}",
+              "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"], log)
+    _run(["cmake", "--build", build, "-j", JOBS, "--target", "t572", "jwhost"], log)
+    env = dict(os.environ, T572_WINDOWS_BUILD=str(build), T572_RELEASE_OUT=str(out),
+               T572_JWHOST=str(jwhost))
+    _run([ROOT / "scripts/release.sh"], log, env=env, cwd=ROOT)
+    return build, out
+
+
+def _release(first: tuple[Path, Path], second: tuple[Path, Path]) -> Release:
+    facts = read_build_info(first[0])
+    return Release([first[0], second[0]], [first[1], second[1]], facts,
+                   facts["T572_RELEASE_NAME"], f"t572-sdk-{facts['T572_VERSION']}")
 
 
 class KitBuilds:
@@ -150,33 +152,46 @@ class KitBuilds:
         return self.native / name
 
 
-def _make_kit_builds(release: Future, work: Path, arch: str) -> KitBuilds:
-    # A copy of the kit of its own: the tests read theirs while this one is built in.
-    made = release.result()
-    unzip(made.kit_zip, work / "kit-build-src")
-    return KitBuilds(work / "kit-build-src" / made.sdk, work, arch)
+def _make_kit_builds(first: Future, work: Path, arch: str) -> KitBuilds:
+    # From the first build's kit, in a copy of its own: the tests read theirs meanwhile.
+    build, out = first.result()
+    sdk = f"t572-sdk-{read_build_info(build)['T572_VERSION']}"
+    unzip(out / f"{sdk}.zip", work / "kit-build-src")
+    return KitBuilds(work / "kit-build-src" / sdk, work, arch)
 
 
 # ---- The session's side ------------------------------------------------------------------
 
+# One build at a time, each taking every core, in the order the tests want them: the first
+# zips (the kit's tests come first), the kit's builds, then the clean second build.
 _pool = ThreadPoolExecutor(max_workers=1, thread_name_prefix="release-builds")
-_release: Future | None = None
+_first: Future | None = None
 _kit: Future | None = None
+_second: Future | None = None
 
 
 def start(work: Path, jwhost: Path, arch: str, kit: bool) -> None:
-    """Starts the release's builds and, with kit, the kit's after them (one at a time: each
-    takes every core)."""
-    global _release, _kit
-    if _release is None:
-        _release = _pool.submit(_make_release, work, jwhost)
+    """Starts the release's builds and, with kit, the kit's."""
+    global _first, _kit, _second
+    if _first is None:
+        _first = _pool.submit(_zip_build, 1, work, jwhost)
     if kit and _kit is None:
-        _kit = _pool.submit(_make_kit_builds, _release, work, arch)
+        _kit = _pool.submit(_make_kit_builds, _first, work, arch)
+    if _second is None:
+        _second = _pool.submit(_zip_build, 2, work, jwhost)
+
+
+def first_release(work: Path, jwhost: Path) -> Release:
+    """The release as the first build made it (both folders that build's): for what needs
+    no comparison."""
+    start(work, jwhost, "", kit=False)
+    first = _first.result()
+    return _release(first, first)
 
 
 def release_builds(work: Path, jwhost: Path) -> Release:
     start(work, jwhost, "", kit=False)
-    return _release.result()
+    return _release(_first.result(), _second.result())
 
 
 def kit_builds(work: Path, jwhost: Path, arch: str) -> KitBuilds:
@@ -187,7 +202,7 @@ def kit_builds(work: Path, jwhost: Path, arch: str) -> KitBuilds:
 def stop() -> None:
     """Ends what still runs: a session that stopped early does not wait for its builds."""
     global _stopping
-    for fut in (_kit, _release):
+    for fut in (_second, _kit, _first):
         if fut is not None:
             fut.cancel()
     with _lock:

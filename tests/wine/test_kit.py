@@ -1,5 +1,5 @@
-"""The authors' kit, t572-sdk-<version>.zip, as an author gets it (from the release build of
-test_release.py, whose two builds also show the kit's bytes reproducible):
+"""The authors' kit, t572-sdk-<version>.zip, as an author gets it (from the first release
+build of test_release.py, whose two builds also show the kit's bytes reproducible):
 
 - what it holds: jwhost.exe (x86, only Windows' own DLLs), capture.bat and the examples as
   in the repository, the library as source without tests, the API reference, a guide with
@@ -31,7 +31,7 @@ from pathlib import Path
 import pytest
 
 from conftest import FIRST
-from releasehelp import KitBuilds, kit_builds, pe_format, release_builds, unzip
+from releasehelp import KitBuilds, first_release, kit_builds, pe_format, unzip
 from winehelp import ROOT, build_target, file_difference
 
 pytestmark = pytest.mark.seconds(300)
@@ -44,7 +44,7 @@ ENTITIES = "40"
 
 @pytest.fixture(scope="module")
 def kit(work, jwhost) -> tuple[Path, object]:
-    release = release_builds(work, jwhost)
+    release = first_release(work, jwhost)
     unzip(release.kit_zip, work / "kit")
     return work / "kit" / release.sdk, release
 
