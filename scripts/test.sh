@@ -126,8 +126,15 @@ part "the other packages (scripts/install-deps.sh, beside the native build)" oth
 # Every Windows target of both builds, so the Windows code is compiled on every change.
 . scripts/windows-build.sh
 windows() {
-  windows_build --preset windows all
-  windows_build --preset windows-x64 all
+  # Side by side: each fills the other's single-threaded configure and link steps.
+  local x86 x64 rc=0
+  windows_build --preset windows all &
+  x86=$!
+  windows_build --preset windows-x64 all &
+  x64=$!
+  wait "$x86" || rc=1
+  wait "$x64" || rc=1
+  [ "$rc" = 0 ] || return 1
   # The shipped exe imports only what the program needs from Windows.
   ./scripts/check-imports.sh
 }
