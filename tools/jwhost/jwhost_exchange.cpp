@@ -458,6 +458,7 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
     const auto c = cur.find(k);
     if (c != cur.end()) out.push_back(c->second);
   }
+  const std::size_t head = out.size();
   // The points, given or as the full file holds them.
   Points given;
   for (const Item& it : d.items)
@@ -503,6 +504,9 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
     if (!a.required && !written.count(a.number) && (a.number == 1 || written.count(a.number - 1)))
       w.notes.push_back(a.askedBy + ": the row ends after point " + std::to_string(a.number - 1));
   out.push_back(std::string(F::kPolylineEnd.bytes()));
+  // The rest has the header and current attributes, none of the points.
+  std::vector<std::string> rest(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(head));
+  rest.push_back(out.back());
 
   std::set<int> opened;
   int keptOut = 0, otherGroups = 0, outside = 0;
@@ -527,26 +531,28 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
         if ((it.key == "lw" && !(plan.writes & kWidths)) || (it.key == "cc" && !(plan.writes & kTextBase)))
           break;
         out.push_back(it.lines.front());
+        rest.push_back(it.lines.front());
         break;
       }
       case Item::kEntity: {
         restating = false;
-        if (!Selected(it, d, plan, user)) {
+        const bool selected = Selected(it, d, plan, user);
+        if (!selected) {
           if (plan.selection > 0 && plan.selection < 4 && !plan.allGroups && it.group != d.currentGroup)
             ++otherGroups;
           else if (plan.selection > 0)
             ++(Selected(it, d, noKeepOut, user) ? keptOut : outside);
-          break;
+        } else {
+          ++w.selected;
+          if (it.polyline != 0 && opened.insert(it.polyline).second)
+            out.push_back(std::string(F::kPolyline.bytes()));
+          const auto pk = picks.find(k);
+          if (pk != picks.end()) out.insert(out.end(), pk->second.begin(), pk->second.end());
         }
-        ++w.selected;
-        if (it.polyline != 0 && opened.insert(it.polyline).second)
-          out.push_back(std::string(F::kPolyline.bytes()));
-        const auto pk = picks.find(k);
-        if (pk != picks.end()) out.insert(out.end(), pk->second.begin(), pk->second.end());
         const auto [dx, dy] = shift(it.group);
         for (const auto& l : it.lines) {
           if (IsMark(Tokens(l)[0]) && !(plan.writes & kAttrBits)) continue;
-          out.push_back(Shifted(l, dx, dy));
+          (selected ? out : rest).push_back(Shifted(l, dx, dy));
         }
         break;
       }
@@ -580,6 +586,7 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
   if (plan.selection >= 1 && plan.selection <= 3 && w.selected == 0)
     w.notes.push_back("nothing is selected: the host runs nothing [reported]");
   w.bytes = FromUtf8(Join(out), utf8);
+  w.rest = FromUtf8(Join(rest), utf8);
   return w;
 }
 

@@ -20,6 +20,10 @@ using JwwGaibu::TJwwEntAttr;
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr const char* kErased = "#a8a8a8";
+constexpr const char* kFaint = "#cccccc";  // the rest of the drawing, beneath
+
+// What a thing drawn belongs to, in the order drawn.
+enum class Layer { kRest, kPassed, kAnswer };
 
 struct Pt {
   double x, y;
@@ -42,7 +46,7 @@ struct Item {
   double strokePx = 1.0;   // Path stroke width in pixels
   std::string cls;         // kind and layer, for styling and selecting
   std::string title;       // tooltip
-  bool answer = false;
+  Layer layer = Layer::kPassed;
 };
 
 bool Finite(const Pt& p) {
@@ -142,17 +146,17 @@ double ArcSweep(double sa, double ea) {
 
 class Collector {
  public:
-  Collector(const TJGdata& g, bool answer, std::vector<Item>& out)
-      : g_(g), answer_(answer), out_(out) {}
+  Collector(const TJGdata& g, Layer layer, std::vector<Item>& out)
+      : g_(g), layer_(layer), out_(out) {}
 
   void All() {
     for (int i = 0; i < g_.EntN; ++i) Entry(i);
-    if (!answer_) IndicatedPoints();
+    if (layer_ == Layer::kPassed) IndicatedPoints();
   }
 
  private:
   const TJGdata& g_;
-  bool answer_;
+  Layer layer_;
   std::vector<Item>& out_;
 
   double TextScale(const TJwwEntAttr& a) const {
@@ -162,10 +166,10 @@ class Collector {
 
   Item Base(const TJwwEntAttr& a, const char* kind, int order) const {
     Item it;
-    it.answer = answer_;
+    it.layer = layer_;
     it.color = HostColor(a.Col);
     it.dash = Dash(a.Ltp);
-    it.strokePx = answer_ ? 2.2 : 1.0;
+    it.strokePx = layer_ == Layer::kAnswer ? 2.2 : 1.0;
     char cls[64];
     std::snprintf(cls, sizeof cls, "%s col%d lay%X-%X", kind, a.Col, a.LGrp & 15, a.Lay & 15);
     it.cls = cls;
@@ -181,6 +185,13 @@ class Collector {
       for (const Pt& p : ring)
         if (!Finite(p)) return;
     if (!Finite(it.at)) return;
+    if (layer_ == Layer::kRest) {
+      // One light colour, solid and thin: the selection and the answer stand out above it.
+      it.color = kFaint;
+      it.dash.clear();
+      it.strokePx *= 0.6;
+      it.title.clear();
+    }
     out_.push_back(std::move(it));
   }
 
@@ -220,7 +231,7 @@ class Collector {
 
   // The place in the selection order, next to the entity: transforms often depend on it.
   void OrderLabel(int i, Pt at) {
-    if (answer_ || g_.EntN > 200) return;
+    if (layer_ != Layer::kPassed || g_.EntN > 200) return;
     Item it;
     it.kind = Item::Label;
     it.at = at;
@@ -376,18 +387,42 @@ struct Bounds {
     x2 = std::max(x2, p.x);
     y2 = std::max(y2, p.y);
   }
+  void Take(const Bounds& o) {
+    if (o.Empty()) return;
+    Add({o.x1, o.y1});
+    Add({o.x2, o.y2});
+  }
   bool Empty() const { return !(x1 <= x2); }
+  bool Meets(const Bounds& o) const {
+    return o.x1 <= x2 && x1 <= o.x2 && o.y1 <= y2 && y1 <= o.y2;
+  }
 };
 
-std::string Counts(const std::vector<Item>& items, bool answer) {
+Bounds Extent(const Item& it) {
+  Bounds b;
+  for (const auto& ring : it.rings)
+    for (const Pt& p : ring) b.Add(p);
+  if (it.kind != Item::Path) b.Add(it.at);
+  if (it.kind == Item::Text) {
+    // Room for the text's height; its length is not known without a font.
+    b.Add({it.at.x + it.size * std::cos(it.angle * kDeg) * 2,
+           it.at.y + it.size * std::sin(it.angle * kDeg) * 2});
+    b.Add({it.at.x - it.size * std::sin(it.angle * kDeg), it.at.y + it.size});
+  }
+  return b;
+}
+
+// Whether an item is counted as an entity of its own in the legend: a label is not, and a
+// dimension is a line and a text counted once.
+bool Counted(const Item& it) {
+  return it.kind != Item::Label && !(it.kind == Item::Text && it.cls.rfind("dimension", 0) == 0);
+}
+
+std::string Counts(const std::vector<Item>& items, Layer layer) {
   std::map<std::string, int> n;
-  std::string last;
   for (const Item& it : items) {
-    if (it.answer != answer || it.kind == Item::Label) continue;
-    const std::string kind = it.cls.substr(0, it.cls.find(' '));
-    // A dimension is a line and a text; count it once.
-    if (kind == "dimension" && it.kind == Item::Text) continue;
-    ++n[kind];
+    if (it.layer != layer || !Counted(it)) continue;
+    ++n[it.cls.substr(0, it.cls.find(' '))];
   }
   std::string s;
   for (const auto& [kind, v] : n) {
@@ -439,28 +474,46 @@ std::string HostColor(int col) {
 
 std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const RenderOptions& o) {
   std::vector<Item> items;
-  Collector(passed, false, items).All();
+  if (o.rest) Collector(*o.rest, Layer::kRest, items).All();
+  const std::size_t restEnd = items.size();
+  Collector(passed, Layer::kPassed, items).All();
   if (o.passedErased) {
     // What "hd" erases stays in the picture, grey and dashed, beside what is drawn.
-    for (Item& it : items) {
+    for (std::size_t i = restEnd; i < items.size(); ++i) {
+      Item& it = items[i];
       if (it.kind == Item::Label) continue;
       it.color = kErased;
       if (it.kind == Item::Path && !it.filled) it.dash = "5 4";
     }
   }
-  if (answer) Collector(*answer, true, items).All();
+  if (answer) Collector(*answer, Layer::kAnswer, items).All();
 
-  Bounds b;
-  for (const Item& it : items) {
-    for (const auto& ring : it.rings)
-      for (const Pt& p : ring) b.Add(p);
-    if (it.kind != Item::Path) b.Add(it.at);
-    if (it.kind == Item::Text) {
-      // Room for the text's height; its length is not known without a font.
-      b.Add({it.at.x + it.size * std::cos(it.angle * kDeg) * 2,
-             it.at.y + it.size * std::sin(it.angle * kDeg) * 2});
-      b.Add({it.at.x - it.size * std::sin(it.angle * kDeg), it.at.y + it.size});
+  std::vector<Bounds> extents(items.size());
+  Bounds b, focus;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    extents[i] = Extent(items[i]);
+    b.Take(extents[i]);
+    if (i >= restEnd) focus.Take(extents[i]);
+  }
+  // With the rest of the drawing: the view frames what was passed and the answer, with
+  // room around them, and leaves out what lies beyond.
+  const bool withRest = restEnd > 0;
+  int outside = 0;
+  if (withRest && !focus.Empty()) {
+    const double room = std::max(std::max(focus.x2 - focus.x1, focus.y2 - focus.y1) / 2,
+                                 std::max(b.x2 - b.x1, b.y2 - b.y1) / 20);
+    b = Bounds{std::max(b.x1, focus.x1 - room), std::max(b.y1, focus.y1 - room),
+               std::min(b.x2, focus.x2 + room), std::min(b.y2, focus.y2 + room)};
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (i < restEnd && !b.Meets(extents[i])) {
+        outside += Counted(items[i]) ? 1 : 0;
+        continue;
+      }
+      if (kept != i) items[kept] = std::move(items[i]);
+      ++kept;
     }
+    items.resize(kept);
   }
   if (b.Empty()) b = Bounds{0, 0, 1, 1};
   double w = b.x2 - b.x1, h = b.y2 - b.y1;
@@ -473,8 +526,12 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
   std::vector<std::string> legend;
   if (!o.title.empty()) legend.push_back(o.title);
   const std::string passedKey = o.passedErased ? "erased by \"hd\" [reported]: " : "passed: ";
-  legend.push_back(passedKey + Counts(items, false));
-  if (answer) legend.push_back("answer: " + Counts(items, true));
+  const std::string restKey = "not passed, faint: ";
+  legend.push_back(passedKey + Counts(items, Layer::kPassed));
+  if (answer) legend.push_back("answer: " + Counts(items, Layer::kAnswer));
+  if (withRest)
+    legend.push_back(restKey + Counts(items, Layer::kRest) +
+                     (outside > 0 ? "; " + std::to_string(outside) + " more outside the view" : ""));
   for (const auto& line : o.shown) legend.push_back(line);
   const int lineH = 16;
   const double top = 8 + lineH * static_cast<double>(legend.size()) + 6;
@@ -502,6 +559,10 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
            "\" stroke=\"" + (o.passedErased ? kErased : "#000000") + "\" stroke-width=\"1\"" +
            (o.passedErased ? " stroke-dasharray=\"5 4\"" : "") + "/>\n";
       x = 34;
+    } else if (withRest && legend[i].rfind(restKey, 0) == 0) {
+      s += "<line x1=\"8\" y1=\"" + Num(y - 4) + "\" x2=\"28\" y2=\"" + Num(y - 4) +
+           "\" stroke=\"" + kFaint + "\" stroke-width=\"0.6\"/>\n";
+      x = 34;
     } else if (legend[i].rfind("answer:", 0) == 0) {
       s += "<line x1=\"8\" y1=\"" + Num(y - 4) + "\" x2=\"28\" y2=\"" + Num(y - 4) +
            "\" class=\"halo\" stroke-width=\"7\"/>\n";
@@ -525,20 +586,30 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
     return d;
   };
 
-  for (const bool ans : {false, true}) {
+  if (withRest) {
+    // The rest reaches past the view; it stays below the legend.
+    s += "<clipPath id=\"view\"><rect x=\"0\" y=\"" + Num(top) + "\" width=\"" + Num(width) +
+         "\" height=\"" + Num(height - top) + "\"/></clipPath>\n";
+  }
+  for (const Layer layer : {Layer::kRest, Layer::kPassed, Layer::kAnswer}) {
+    const bool ans = layer == Layer::kAnswer;
+    if (layer == Layer::kRest && !withRest) continue;
     if (ans && !answer) break;
-    s += ans ? "<g id=\"answer\">\n" : o.passedErased ? "<g id=\"erased\">\n" : "<g id=\"passed\">\n";
+    s += ans                      ? "<g id=\"answer\">\n"
+         : layer == Layer::kRest ? "<g id=\"rest\" clip-path=\"url(#view)\">\n"
+         : o.passedErased         ? "<g id=\"erased\">\n"
+                                  : "<g id=\"passed\">\n";
     if (ans) {
       // The halo first, under every answer entity.
       s += "<g class=\"halo\">\n";
       for (const Item& it : items) {
-        if (!it.answer || it.kind != Item::Path) continue;
+        if (it.layer != Layer::kAnswer || it.kind != Item::Path) continue;
         s += "<path d=\"" + pathData(it) + "\" stroke-width=\"7\"/>\n";
       }
       s += "</g>\n";
     }
     for (const Item& it : items) {
-      if (it.answer != ans) continue;
+      if (it.layer != layer) continue;
       const std::string title = it.title.empty() ? "" : "<title>" + Xml(it.title) + "</title>";
       const std::string px = Num(X(it.at.x)), py = Num(Y(it.at.y));
       switch (it.kind) {
@@ -564,7 +635,7 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
           break;
         case Item::Dot:
           s += "<circle class=\"" + it.cls + "\" cx=\"" + px + "\" cy=\"" + py + "\" r=\"" +
-               Num(ans ? 3.5 : 2.5) + "\" fill=\"" + it.color + "\">" + title + "</circle>\n";
+               Num(ans ? 3.5 : layer == Layer::kRest ? 1.5 : 2.5) + "\" fill=\"" + it.color + "\">" + title + "</circle>\n";
           break;
         case Item::Cross: {
           const double c = 4;
@@ -572,7 +643,8 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
           s += "<path class=\"" + it.cls + "\" d=\"M" + Num(x - c) + " " + Num(y - c) + " L" +
                Num(x + c) + " " + Num(y + c) + " M" + Num(x - c) + " " + Num(y + c) + " L" +
                Num(x + c) + " " + Num(y - c) + "\" stroke=\"" + it.color +
-               "\" stroke-width=\"1.2\">" + title + "</path>\n";
+               "\" stroke-width=\"" + (layer == Layer::kRest ? "0.7" : "1.2") + "\">" + title +
+               "</path>\n";
           break;
         }
         case Item::Label:

@@ -32,10 +32,10 @@ struct P {
   double x, y;
 };
 
-// The points of every path in one group ("passed" or "answer") of the SVG.
+// The points of every path in one group ("passed", "answer", "rest") of the SVG.
 std::vector<std::vector<P>> Paths(const std::string& svg, const std::string& group,
                                   const std::string& cls = "") {
-  const auto from = svg.find("<g id=\"" + group + "\">");
+  const auto from = svg.find("<g id=\"" + group + "\"");
   if (from == std::string::npos) return {};
   const auto to = svg.find("\n</g>\n<g id=", from);
   const std::string part =
@@ -190,6 +190,45 @@ TEST(RenderSvg, TextIsEscapedAndNothingNonFiniteIsDrawn) {
   EXPECT_EQ(svg.find("inf"), std::string::npos);
   EXPECT_EQ(Paths(svg, "passed", "line").size(), 1u);
   EXPECT_TRUE(Paths(svg, "passed", "circle").empty());
+}
+
+TEST(RenderSvg, TheRestLiesFaintBeneathAndTheViewFramesTheSelection) {
+  JwwGaibu::TJGdata passed, answer, rest, none;
+  passed.A_Line(0, 0, 10, 0);
+  answer.A_Col(8, 0);
+  answer.A_Circle(5, 0, 2);
+  rest.A_Col(6, 0);
+  rest.A_Line(-2, -2, 12, -2);
+  rest.A_Line(0, 5, 10, 5);
+  rest.A_Circle(8, 3, 1);
+  rest.A_Line(60, 0, 70, 0);  // beyond the view
+  jwhost::RenderOptions o;
+  o.rest = &rest;
+  const std::string svg = jwhost::RenderSvg(passed, &answer, o);
+  // Beneath the selection and the answer, in one light colour, thinner than the selection.
+  const auto at = [&](const std::string& id) { return svg.find("<g id=\"" + id + "\""); };
+  ASSERT_NE(at("rest"), std::string::npos);
+  EXPECT_LT(at("rest"), at("passed"));
+  EXPECT_LT(at("passed"), at("answer"));
+  const std::string restPart = svg.substr(at("rest"), at("passed") - at("rest"));
+  EXPECT_EQ(Paths(svg, "rest", "line").size(), 2u);
+  EXPECT_EQ(Paths(svg, "rest", "circle").size(), 1u);
+  EXPECT_EQ(restPart.find(jwhost::HostColor(6)), std::string::npos);
+  EXPECT_THAT(restPart, ::testing::HasSubstr("stroke=\"#cccccc\" stroke-width=\"0.60\""));
+  EXPECT_THAT(svg, ::testing::HasSubstr(
+                       "not passed, faint: 1 circle, 2 lines; 1 more outside the view</text>"));
+  // The view: what was passed and the answer (x 0..10, y -2..2) with half their larger
+  // side around them (5, more than a twentieth of the drawing's 72), within the drawing
+  // (x -2..70, y -2..5): x -2..15, y -2..5.
+  const double k = (o.width - 2.0 * o.margin) / 17;
+  const auto line = Paths(svg, "passed", "line");
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_NEAR(line[0][0].x, o.margin + 2 * k, 0.01);
+  EXPECT_NEAR(line[0][1].x, o.margin + 12 * k, 0.01);
+  EXPECT_NEAR(Attr(svg, "height") - line[0][0].y, o.margin + 2 * k, 0.01);
+  // Without a rest, or with an empty one, the picture is as it was: the whole of it.
+  o.rest = &none;
+  EXPECT_EQ(jwhost::RenderSvg(passed, &answer, o), jwhost::RenderSvg(passed, &answer));
 }
 
 TEST(RenderSvg, EmptyDrawingIsStillAPicture) {
