@@ -504,9 +504,13 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
     if (!a.required && !written.count(a.number) && (a.number == 1 || written.count(a.number - 1)))
       w.notes.push_back(a.askedBy + ": the row ends after point " + std::to_string(a.number - 1));
   out.push_back(std::string(F::kPolylineEnd.bytes()));
-  // The rest has the header and current attributes, none of the points.
-  std::vector<std::string> rest(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(head));
-  rest.push_back(out.back());
+  // The rest has the header and current attributes, none of the points. It is the bulk of
+  // a large drawing: built in place as one text (in UTF-8: it is only drawn), each line
+  // looked at no more than it must be.
+  std::string rest(kBom);
+  rest.reserve(d.bytes.size() + d.bytes.size() / 8);
+  for (std::size_t k = 0; k < head; ++k) (rest += out[k]) += "\r\n";
+  (rest += out.back()) += "\r\n";
 
   std::set<int> opened;
   int keptOut = 0, otherGroups = 0, outside = 0;
@@ -531,28 +535,32 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
         if ((it.key == "lw" && !(plan.writes & kWidths)) || (it.key == "cc" && !(plan.writes & kTextBase)))
           break;
         out.push_back(it.lines.front());
-        rest.push_back(it.lines.front());
+        (rest += it.lines.front()) += "\r\n";
         break;
       }
       case Item::kEntity: {
         restating = false;
-        const bool selected = Selected(it, d, plan, user);
-        if (!selected) {
+        const auto [dx, dy] = shift(it.group);
+        if (!Selected(it, d, plan, user)) {
           if (plan.selection > 0 && plan.selection < 4 && !plan.allGroups && it.group != d.currentGroup)
             ++otherGroups;
           else if (plan.selection > 0)
             ++(Selected(it, d, noKeepOut, user) ? keptOut : outside);
-        } else {
-          ++w.selected;
-          if (it.polyline != 0 && opened.insert(it.polyline).second)
-            out.push_back(std::string(F::kPolyline.bytes()));
-          const auto pk = picks.find(k);
-          if (pk != picks.end()) out.insert(out.end(), pk->second.begin(), pk->second.end());
+          for (const auto& l : it.lines) {
+            const std::string_view t = TrimLeft(l);
+            if (!(plan.writes & kAttrBits) && IsMark(t.substr(0, t.find_first_of(" \t")))) continue;
+            (rest += plan.hp ? Shifted(l, dx, dy) : l) += "\r\n";
+          }
+          break;
         }
-        const auto [dx, dy] = shift(it.group);
+        ++w.selected;
+        if (it.polyline != 0 && opened.insert(it.polyline).second)
+          out.push_back(std::string(F::kPolyline.bytes()));
+        const auto pk = picks.find(k);
+        if (pk != picks.end()) out.insert(out.end(), pk->second.begin(), pk->second.end());
         for (const auto& l : it.lines) {
           if (IsMark(Tokens(l)[0]) && !(plan.writes & kAttrBits)) continue;
-          (selected ? out : rest).push_back(Shifted(l, dx, dy));
+          out.push_back(Shifted(l, dx, dy));
         }
         break;
       }
@@ -586,7 +594,7 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
   if (plan.selection >= 1 && plan.selection <= 3 && w.selected == 0)
     w.notes.push_back("nothing is selected: the host runs nothing [reported]");
   w.bytes = FromUtf8(Join(out), utf8);
-  w.rest = FromUtf8(Join(rest), utf8);
+  w.rest = std::move(rest);
   return w;
 }
 

@@ -622,7 +622,7 @@ TEST_F(Replay, TheDrawingAroundTheSelection) {
     EXPECT_EQ(Drawn(s, "passed"), c.passed) << c.what;
     const auto rest = s.find("<g id=\"rest\""), passed = s.find("<g id=\"passed\">");
     EXPECT_EQ(rest != std::string::npos, !c.rest.empty()) << c.what;
-    EXPECT_EQ(s.find("not passed, faint: 2 circles, 1 line<") != std::string::npos, !c.rest.empty())
+    EXPECT_EQ(s.find("not passed, faint: 3 entities<") != std::string::npos, !c.rest.empty())
         << c.what;
     if (rest != std::string::npos) {
       EXPECT_LT(rest, passed) << c.what;

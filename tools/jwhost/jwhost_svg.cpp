@@ -21,6 +21,8 @@ using JwwGaibu::TJwwEntAttr;
 constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr const char* kErased = "#a8a8a8";
 constexpr const char* kFaint = "#cccccc";  // the rest of the drawing, beneath
+// Entities of the rest that the view around the focus shows at least (all, when fewer).
+constexpr int kContext = 200;
 
 // What a thing drawn belongs to, in the order drawn.
 enum class Layer { kRest, kPassed, kAnswer };
@@ -144,6 +146,13 @@ double ArcSweep(double sa, double ea) {
   return d;
 }
 
+// A text's height in drawing units: its size on paper at its layer group's scale.
+double TextHeight(const TJGdata& g, const JwwGaibu::TJwwEntText& t) {
+  const TJwwEntAttr& a = t.att;
+  const double scale = g.Zusun || a.LGrp < 0 || a.LGrp > 15 ? 1.0 : g.LGrpScale[a.LGrp];
+  return (t.mh > 0 ? t.mh : 2.5) * scale;
+}
+
 class Collector {
  public:
   Collector(const TJGdata& g, Layer layer, std::vector<Item>& out)
@@ -159,11 +168,6 @@ class Collector {
   Layer layer_;
   std::vector<Item>& out_;
 
-  double TextScale(const TJwwEntAttr& a) const {
-    if (g_.Zusun || a.LGrp < 0 || a.LGrp > 15) return 1.0;
-    return g_.LGrpScale[a.LGrp];
-  }
-
   Item Base(const TJwwEntAttr& a, const char* kind, int order) const {
     Item it;
     it.layer = layer_;
@@ -173,6 +177,7 @@ class Collector {
     char cls[64];
     std::snprintf(cls, sizeof cls, "%s col%d lay%X-%X", kind, a.Col, a.LGrp & 15, a.Lay & 15);
     it.cls = cls;
+    if (layer_ == Layer::kRest) return it;  // no tooltip: its order is not the selection's
     char title[128];
     std::snprintf(title, sizeof title, "%s #%d, layer %X-%X, colour %d, line type %d", kind,
                   order + 1, a.LGrp & 15, a.Lay & 15, a.Col, a.Ltp);
@@ -190,7 +195,6 @@ class Collector {
       it.color = kFaint;
       it.dash.clear();
       it.strokePx *= 0.6;
-      it.title.clear();
     }
     out_.push_back(std::move(it));
   }
@@ -213,7 +217,7 @@ class Collector {
     it.kind = Item::Text;
     it.at = {t.x1, t.y1};
     it.angle = std::atan2(t.y2, t.x2) / kDeg;
-    it.size = (t.mh > 0 ? t.mh : 2.5) * TextScale(t.att);
+    it.size = TextHeight(g_, t);
     it.text = Platform::Utf16ToUtf8(t.st);
     Push(std::move(it));
   }
@@ -242,6 +246,8 @@ class Collector {
     Push(std::move(it));
   }
 
+  // Public for the rest of a drawing, of which only what lies in view is drawn.
+ public:
   void Entry(int i) {
     const JwwGaibu::TJwwEntNo e = g_.EntNo[i];
     const int n = e.no;
@@ -360,6 +366,7 @@ class Collector {
     }
   }
 
+ private:
   void IndicatedPoints() {
     for (int k = 1; k < static_cast<int>(g_.IPoints.size()); ++k) {
       const auto& p = g_.IPoints[k];
@@ -410,6 +417,24 @@ Bounds Extent(const Item& it) {
     b.Add({it.at.x - it.size * std::sin(it.angle * kDeg), it.at.y + it.size});
   }
   return b;
+}
+
+// An entity's extents, from its outline (curves by their true outline, with no points
+// computed); a text's with room for its height all round; a block insertion's place.
+Bounds EntityBox(const TJGdata& g, int p) {
+  Bounds b;
+  const JwwGaibu::TJwwEntNo e = g.EntNo[static_cast<std::size_t>(p)];
+  if (!g.GetEntExtents(p, b.x1, b.y1, b.x2, b.y2)) {
+    if (e.yn != JwwGaibu::kEntBlk) return {};
+    const auto& k = g.EntBlk[static_cast<std::size_t>(e.no)];
+    b = {k.px, k.py, k.px, k.py};
+  }
+  if (!std::isfinite(b.x1) || !std::isfinite(b.y1) || !std::isfinite(b.x2) || !std::isfinite(b.y2))
+    return {};
+  double room = 0;
+  if (e.yn == JwwGaibu::kEntText) room = 2 * TextHeight(g, g.EntText[static_cast<std::size_t>(e.no)]);
+  if (e.yn == JwwGaibu::kEntDim) room = 2 * TextHeight(g, g.EntDim[static_cast<std::size_t>(e.no)].txt);
+  return {b.x1 - room, b.y1 - room, b.x2 + room, b.y2 + room};
 }
 
 // Whether an item is counted as an entity of its own in the legend: a label is not, and a
@@ -474,13 +499,10 @@ std::string HostColor(int col) {
 
 std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const RenderOptions& o) {
   std::vector<Item> items;
-  if (o.rest) Collector(*o.rest, Layer::kRest, items).All();
-  const std::size_t restEnd = items.size();
   Collector(passed, Layer::kPassed, items).All();
   if (o.passedErased) {
     // What "hd" erases stays in the picture, grey and dashed, beside what is drawn.
-    for (std::size_t i = restEnd; i < items.size(); ++i) {
-      Item& it = items[i];
+    for (Item& it : items) {
       if (it.kind == Item::Label) continue;
       it.color = kErased;
       if (it.kind == Item::Path && !it.filled) it.dash = "5 4";
@@ -488,32 +510,53 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
   }
   if (answer) Collector(*answer, Layer::kAnswer, items).All();
 
-  std::vector<Bounds> extents(items.size());
-  Bounds b, focus;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    extents[i] = Extent(items[i]);
-    b.Take(extents[i]);
-    if (i >= restEnd) focus.Take(extents[i]);
-  }
+  Bounds b;
+  for (const Item& it : items) b.Take(Extent(it));
   // With the rest of the drawing: the view frames what was passed and the answer, with
-  // room around them, and leaves out what lies beyond.
-  const bool withRest = restEnd > 0;
-  int outside = 0;
-  if (withRest && !focus.Empty()) {
-    const double room = std::max(std::max(focus.x2 - focus.x1, focus.y2 - focus.y1) / 2,
-                                 std::max(b.x2 - b.x1, b.y2 - b.y1) / 20);
-    b = Bounds{std::max(b.x1, focus.x1 - room), std::max(b.y1, focus.y1 - room),
-               std::min(b.x2, focus.x2 + room), std::min(b.y2, focus.y2 + room)};
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (i < restEnd && !b.Meets(extents[i])) {
-        outside += Counted(items[i]) ? 1 : 0;
+  // room around them, and what lies beyond it is not drawn. Whether an entity lies in
+  // view is told from its extents, before it is drawn: a large drawing costs little more
+  // than its part in view.
+  bool withRest = false;
+  int shown = 0, outside = 0;
+  if (o.rest) {
+    const TJGdata& rest = *o.rest;
+    std::vector<Bounds> boxes(static_cast<std::size_t>(std::max(rest.EntN, 0)));
+    Bounds whole = b;
+    int drawable = 0;
+    for (std::size_t p = 0; p < boxes.size(); ++p) {
+      boxes[p] = EntityBox(rest, static_cast<int>(p));
+      whole.Take(boxes[p]);
+      drawable += boxes[p].Empty() ? 0 : 1;
+    }
+    withRest = drawable > 0;
+    if (withRest && !b.Empty()) {
+      // The room doubles until enough of the rest lies in view to show where the focus is:
+      // a small drawing is shown whole.
+      const Bounds focus = b;
+      const double side = std::max(whole.x2 - whole.x1, whole.y2 - whole.y1);
+      double room = std::max(std::max(focus.x2 - focus.x1, focus.y2 - focus.y1) / 2, side / 20);
+      for (;; room *= 2) {
+        b = Bounds{std::max(whole.x1, focus.x1 - room), std::max(whole.y1, focus.y1 - room),
+                   std::min(whole.x2, focus.x2 + room), std::min(whole.y2, focus.y2 + room)};
+        if (room >= side || !(room > 0)) break;
+        const auto seen = std::count_if(boxes.begin(), boxes.end(),
+                                        [&](const Bounds& x) { return !x.Empty() && b.Meets(x); });
+        if (seen >= std::min(drawable, kContext)) break;
+      }
+    } else {
+      b = whole;
+    }
+    Collector drawn(rest, Layer::kRest, items);
+    for (std::size_t p = 0; p < boxes.size(); ++p) {
+      if (boxes[p].Empty()) continue;
+      if (!b.Meets(boxes[p])) {
+        ++outside;
         continue;
       }
-      if (kept != i) items[kept] = std::move(items[i]);
-      ++kept;
+      const std::size_t before = items.size();
+      drawn.Entry(static_cast<int>(p));
+      shown += items.size() > before ? 1 : 0;
     }
-    items.resize(kept);
   }
   if (b.Empty()) b = Bounds{0, 0, 1, 1};
   double w = b.x2 - b.x1, h = b.y2 - b.y1;
@@ -530,7 +573,7 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
   legend.push_back(passedKey + Counts(items, Layer::kPassed));
   if (answer) legend.push_back("answer: " + Counts(items, Layer::kAnswer));
   if (withRest)
-    legend.push_back(restKey + Counts(items, Layer::kRest) +
+    legend.push_back(restKey + std::to_string(shown) + (shown == 1 ? " entity" : " entities") +
                      (outside > 0 ? "; " + std::to_string(outside) + " more outside the view" : ""));
   for (const auto& line : o.shown) legend.push_back(line);
   const int lineH = 16;

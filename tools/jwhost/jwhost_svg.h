@@ -20,9 +20,10 @@ struct RenderOptions {
   std::vector<std::string> shown;  // what the user is shown after the run, for the legend
   // The drawing's entities that were not passed (nullptr, or none: the picture is as
   // without), drawn light grey and thin beneath the rest. The view then frames what was
-  // passed and the answer, with room around them of half their larger side (at least a
-  // twentieth of the whole drawing's), within the whole drawing; what lies outside that
-  // view is left out and counted in the legend.
+  // passed and the answer with room around them: half their larger side (at least a
+  // twentieth of the whole drawing's), doubled until 200 of these entities (or all) lie
+  // in view, and kept within the whole drawing. What lies outside the view is left out
+  // and counted in the legend.
   const JwwGaibu::TJGdata* rest = nullptr;
 };
 
