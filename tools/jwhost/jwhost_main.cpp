@@ -459,8 +459,9 @@ int Render(const std::vector<std::string>& args) {
   if (a.out.empty()) return Usage("render needs -o <out.svg>");
   if (a.exec || a.svg) return Usage("--exec and --svg go with play");
   if (a.user && !a.bat)
-    return Usage("the user's part (--range, --point, --menu, --option) goes with --bat: the batch "
-                 "file says what the host passes for it");
+    return Usage(
+        "the user's part (--range, --point, --menu, --option) goes with --bat: the batch "
+        "file says what the host passes for it");
 
   JwwGaibu::TJGdata passed, drawn, rest;
   int status = 0;

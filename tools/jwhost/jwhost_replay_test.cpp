@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -606,17 +606,22 @@ TEST_F(Replay, TheDrawingAroundTheSelection) {
     std::string args;
     Kinds rest, passed;
   } cases[] = {
-      {"render --bat, a range", render + range + " -o " + Q(svg), {{"circle", 2}, {"line", 1}},
+      {"render --bat, a range",
+       render + range + " -o " + Q(svg),
+       {{"circle", 2}, {"line", 1}},
        {{"circle", 1}}},
-      {"render --bat with the answer, a range", render + " " + Q(answer) + range + " -o " + Q(svg),
-       {{"circle", 2}, {"line", 1}}, {{"circle", 1}}},
+      {"render --bat with the answer, a range",
+       render + " " + Q(answer) + range + " -o " + Q(svg),
+       {{"circle", 2}, {"line", 1}},
+       {{"circle", 1}}},
       {"play --svg, a range", play + range, {{"circle", 2}, {"line", 1}}, {{"circle", 1}}},
       {"render --bat, no range", render + " -o " + Q(svg), {}, {{"circle", 3}, {"line", 1}}},
       {"play --svg, no range", play, {}, {{"circle", 3}, {"line", 1}}},
   };
   for (const auto& c : cases) {
     fs::remove(svg);
-    ASSERT_EQ(Sh(std::string(JWHOST_EXE) + c.args + " >/dev/null 2>>" + Q(dir / "log.txt")), 0) << c.what;
+    ASSERT_EQ(Sh(std::string(JWHOST_EXE) + c.args + " >/dev/null 2>>" + Q(dir / "log.txt")), 0)
+        << c.what;
     const std::string s = ReadAll(svg);
     EXPECT_EQ(Drawn(s, "rest"), c.rest) << c.what;
     EXPECT_EQ(Drawn(s, "passed"), c.passed) << c.what;
@@ -641,9 +646,9 @@ TEST_F(Replay, TheDrawingAroundTheSelection) {
             0);
   EXPECT_EQ(ReadAll(svg), ReadAll(dir / "alone.svg"));
   // A range means nothing without the batch file that says what it selects.
-  EXPECT_EQ(Sh(std::string(JWHOST_EXE) + " render " + Q(full) + range + " -o " + Q(svg) +
-               " 2>/dev/null"),
-            2);
+  EXPECT_EQ(
+      Sh(std::string(JWHOST_EXE) + " render " + Q(full) + range + " -o " + Q(svg) + " 2>/dev/null"),
+      2);
 }
 
 // run stays t572's dialog: another transform's batch file is refused with a pointer to play.

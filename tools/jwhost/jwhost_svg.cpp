@@ -400,9 +400,7 @@ struct Bounds {
     Add({o.x2, o.y2});
   }
   bool Empty() const { return !(x1 <= x2); }
-  bool Meets(const Bounds& o) const {
-    return o.x1 <= x2 && x1 <= o.x2 && o.y1 <= y2 && y1 <= o.y2;
-  }
+  bool Meets(const Bounds& o) const { return o.x1 <= x2 && x1 <= o.x2 && o.y1 <= y2 && y1 <= o.y2; }
 };
 
 Bounds Extent(const Item& it) {
@@ -432,8 +430,10 @@ Bounds EntityBox(const TJGdata& g, int p) {
   if (!std::isfinite(b.x1) || !std::isfinite(b.y1) || !std::isfinite(b.x2) || !std::isfinite(b.y2))
     return {};
   double room = 0;
-  if (e.yn == JwwGaibu::kEntText) room = 2 * TextHeight(g, g.EntText[static_cast<std::size_t>(e.no)]);
-  if (e.yn == JwwGaibu::kEntDim) room = 2 * TextHeight(g, g.EntDim[static_cast<std::size_t>(e.no)].txt);
+  if (e.yn == JwwGaibu::kEntText)
+    room = 2 * TextHeight(g, g.EntText[static_cast<std::size_t>(e.no)]);
+  if (e.yn == JwwGaibu::kEntDim)
+    room = 2 * TextHeight(g, g.EntDim[static_cast<std::size_t>(e.no)].txt);
   return {b.x1 - room, b.y1 - room, b.x2 + room, b.y2 + room};
 }
 
@@ -573,8 +573,9 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
   legend.push_back(passedKey + Counts(items, Layer::kPassed));
   if (answer) legend.push_back("answer: " + Counts(items, Layer::kAnswer));
   if (withRest)
-    legend.push_back(restKey + std::to_string(shown) + (shown == 1 ? " entity" : " entities") +
-                     (outside > 0 ? "; " + std::to_string(outside) + " more outside the view" : ""));
+    legend.push_back(
+        restKey + std::to_string(shown) + (shown == 1 ? " entity" : " entities") +
+        (outside > 0 ? "; " + std::to_string(outside) + " more outside the view" : ""));
   for (const auto& line : o.shown) legend.push_back(line);
   const int lineH = 16;
   const double top = 8 + lineH * static_cast<double>(legend.size()) + 6;
@@ -638,10 +639,10 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
     const bool ans = layer == Layer::kAnswer;
     if (layer == Layer::kRest && !withRest) continue;
     if (ans && !answer) break;
-    s += ans                      ? "<g id=\"answer\">\n"
+    s += ans                     ? "<g id=\"answer\">\n"
          : layer == Layer::kRest ? "<g id=\"rest\" clip-path=\"url(#view)\">\n"
-         : o.passedErased         ? "<g id=\"erased\">\n"
-                                  : "<g id=\"passed\">\n";
+         : o.passedErased        ? "<g id=\"erased\">\n"
+                                 : "<g id=\"passed\">\n";
     if (ans) {
       // The halo first, under every answer entity.
       s += "<g class=\"halo\">\n";
@@ -678,16 +679,18 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
           break;
         case Item::Dot:
           s += "<circle class=\"" + it.cls + "\" cx=\"" + px + "\" cy=\"" + py + "\" r=\"" +
-               Num(ans ? 3.5 : layer == Layer::kRest ? 1.5 : 2.5) + "\" fill=\"" + it.color + "\">" + title + "</circle>\n";
+               Num(ans                     ? 3.5
+                   : layer == Layer::kRest ? 1.5
+                                           : 2.5) +
+               "\" fill=\"" + it.color + "\">" + title + "</circle>\n";
           break;
         case Item::Cross: {
           const double c = 4;
           const double x = X(it.at.x), y = Y(it.at.y);
           s += "<path class=\"" + it.cls + "\" d=\"M" + Num(x - c) + " " + Num(y - c) + " L" +
                Num(x + c) + " " + Num(y + c) + " M" + Num(x - c) + " " + Num(y + c) + " L" +
-               Num(x + c) + " " + Num(y - c) + "\" stroke=\"" + it.color +
-               "\" stroke-width=\"" + (layer == Layer::kRest ? "0.7" : "1.2") + "\">" + title +
-               "</path>\n";
+               Num(x + c) + " " + Num(y - c) + "\" stroke=\"" + it.color + "\" stroke-width=\"" +
+               (layer == Layer::kRest ? "0.7" : "1.2") + "\">" + title + "</path>\n";
           break;
         }
         case Item::Label:
