@@ -458,6 +458,7 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
     const auto c = cur.find(k);
     if (c != cur.end()) out.push_back(c->second);
   }
+  const std::size_t head = out.size();
   // The points, given or as the full file holds them.
   Points given;
   for (const Item& it : d.items)
@@ -503,6 +504,13 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
     if (!a.required && !written.count(a.number) && (a.number == 1 || written.count(a.number - 1)))
       w.notes.push_back(a.askedBy + ": the row ends after point " + std::to_string(a.number - 1));
   out.push_back(std::string(F::kPolylineEnd.bytes()));
+  // The rest has the header and current attributes, none of the points. It is the bulk of
+  // a large drawing: built in place as one text (in UTF-8: it is only drawn), each line
+  // looked at no more than it must be.
+  std::string rest(kBom);
+  rest.reserve(d.bytes.size() + d.bytes.size() / 8);
+  for (std::size_t k = 0; k < head; ++k) (rest += out[k]) += "\r\n";
+  (rest += out.back()) += "\r\n";
 
   std::set<int> opened;
   int keptOut = 0, otherGroups = 0, outside = 0;
@@ -527,15 +535,22 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
         if ((it.key == "lw" && !(plan.writes & kWidths)) || (it.key == "cc" && !(plan.writes & kTextBase)))
           break;
         out.push_back(it.lines.front());
+        (rest += it.lines.front()) += "\r\n";
         break;
       }
       case Item::kEntity: {
         restating = false;
+        const auto [dx, dy] = shift(it.group);
         if (!Selected(it, d, plan, user)) {
           if (plan.selection > 0 && plan.selection < 4 && !plan.allGroups && it.group != d.currentGroup)
             ++otherGroups;
           else if (plan.selection > 0)
             ++(Selected(it, d, noKeepOut, user) ? keptOut : outside);
+          for (const auto& l : it.lines) {
+            const std::string_view t = TrimLeft(l);
+            if (!(plan.writes & kAttrBits) && IsMark(t.substr(0, t.find_first_of(" \t")))) continue;
+            (rest += plan.hp ? Shifted(l, dx, dy) : l) += "\r\n";
+          }
           break;
         }
         ++w.selected;
@@ -543,7 +558,6 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
           out.push_back(std::string(F::kPolyline.bytes()));
         const auto pk = picks.find(k);
         if (pk != picks.end()) out.insert(out.end(), pk->second.begin(), pk->second.end());
-        const auto [dx, dy] = shift(it.group);
         for (const auto& l : it.lines) {
           if (IsMark(Tokens(l)[0]) && !(plan.writes & kAttrBits)) continue;
           out.push_back(Shifted(l, dx, dy));
@@ -580,6 +594,7 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
   if (plan.selection >= 1 && plan.selection <= 3 && w.selected == 0)
     w.notes.push_back("nothing is selected: the host runs nothing [reported]");
   w.bytes = FromUtf8(Join(out), utf8);
+  w.rest = std::move(rest);
   return w;
 }
 

@@ -65,6 +65,8 @@ Drawing ReadDrawing(std::string_view bytes);
 struct Written {
   std::string bytes;     // in the batch file's encoding
   int selected = 0;      // entities of the selection
+  std::string rest;      // the entities not written, in the same units and coordinates,
+                         // as a full exchange file in UTF-8: the drawing around them
   std::vector<std::string> notes;  // what was left out and why, readings taken
   Findings findings;     // what cannot be given as asked
 };

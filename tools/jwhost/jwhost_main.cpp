@@ -45,7 +45,8 @@ const char kHelp[] =
     "      stdout. The batch file runs through cmd /c on Windows and through Wine's cmd\n"
     "      elsewhere; --exec PROGRAM runs PROGRAM (a native build of the transform) in the\n"
     "      folder in its place, with the same parameters. --svg draws what was passed and\n"
-    "      what the host draws.\n"
+    "      what the host draws; with --range also the rest of the drawing, faint beneath\n"
+    "      them, as render draws it.\n"
     "  jwhost host-write --bat FILE <full-exchange-file> -o <JWC_TEMP.TXT> [user's part]\n"
     "      The host's half before the run: what it writes into JWC_TEMP.TXT for this batch\n"
     "      file, so that the batch file itself can be run next.\n"
@@ -62,10 +63,13 @@ const char kHelp[] =
     "      Reads the host's own drawing file and writes it as the full exchange file the\n"
     "      host would write from it (every section; --bz: paper units; --utf8: UTF-8).\n"
     "      Wherever a full exchange file is taken, a .jww drawing may be given instead.\n"
-    "  jwhost render <exchange-file> [answer-file] -o <out.svg> [--bat FILE] [--title TEXT]\n"
-    "                [--width PX]\n"
+    "  jwhost render <exchange-file> [answer-file] -o <out.svg> [--bat FILE [user's part]]\n"
+    "                [--title TEXT] [--width PX]\n"
     "      Draws what the host passed and, given the answer, what the host would draw from\n"
-    "      it. With --bat the exchange file is the full one. \"-o -\" writes to stdout.\n"
+    "      it. With --bat the exchange file is the full one and the user's part may be\n"
+    "      given; with --range the rest of the drawing is drawn faint beneath, and the view\n"
+    "      frames what was passed and the answer with room around them for at least 200\n"
+    "      entities of the rest (a small drawing is shown whole). \"-o -\" writes to stdout.\n"
     "  jwhost run <folder> [--bat FILE] [--input FILE] [--col N] [--ltp N] [--wid N]\n"
     "             [--one | --two] [--dst X] [--cancel] [--point X,Y]... [--points FILE]\n"
     "      t572's own dialog, headless (no other transform: use play): runs it on\n"
@@ -454,8 +458,12 @@ int Render(const std::vector<std::string>& args) {
   if (a.files.size() > 2) return Usage("render takes an exchange file and at most one answer file");
   if (a.out.empty()) return Usage("render needs -o <out.svg>");
   if (a.exec || a.svg) return Usage("--exec and --svg go with play");
+  if (a.user && !a.bat)
+    return Usage(
+        "the user's part (--range, --point, --menu, --option) goes with --bat: the batch "
+        "file says what the host passes for it");
 
-  JwwGaibu::TJGdata passed, drawn;
+  JwwGaibu::TJGdata passed, drawn, rest;
   int status = 0;
   std::string reply;
   if (a.files.size() == 2 && !ReadFile(a.files[1], reply)) return Code(Status::kFileError);
@@ -466,6 +474,11 @@ int Render(const std::vector<std::string>& args) {
     jwhost::Written w;
     if (!HostWrites(a, l, drawing, w, status, false)) return status;
     passed.ReadTempText(w.bytes);
+    // A range passes part of the drawing: the rest is drawn faint around it.
+    if (a.range) {
+      rest.ReadTempText(w.rest);
+      opt.rest = &rest;
+    }
     if (a.files.size() == 2) {
       after = jwhost::HostRead(drawing, reply, l.plan, l.bat.utf8, l.user);
       PrintFindings(after->findings);

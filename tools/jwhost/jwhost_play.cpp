@@ -122,6 +122,7 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
   Status status = Status::kDone;
   std::string batPath = in.bat;
   std::string lastPassed, lastApplied;
+  std::string lastRest;  // what the last round did not pass, for --svg
   bool lastErase = false;
   std::vector<std::string> lastShown;
   for (int round = 1;; ++round) {
@@ -207,6 +208,7 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
     status = Worse(status, WorstOf(a.findings));
     bytes = a.bytes;
     lastPassed = w.bytes;
+    lastRest = w.rest;
     lastApplied = a.control.untouched || a.control.hasError ? std::string() : a.applied;
     lastErase = a.control.erase && !a.control.untouched && !a.control.hasError;
     lastShown = a.shown;
@@ -242,11 +244,16 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
   }
   out << "drawing after: " << in.out << "\n";
   if (in.svg) {
-    JwwGaibu::TJGdata passed, drawn;
+    JwwGaibu::TJGdata passed, drawn, rest;
     passed.ReadTempText(lastPassed);
     const bool answered = !lastApplied.empty();
     if (answered) drawn.ReadTempText(FromUtf8(lastApplied, true));
     RenderOptions opt;
+    // A range passes part of the drawing: the rest is drawn faint around it.
+    if (in.range) {
+      rest.ReadTempText(lastRest);
+      opt.rest = &rest;
+    }
     opt.passedErased = lastErase;
     opt.shown = lastShown;
     opt.title = "jwhost play " + Utf8Of(PathOf(in.bat).filename());

@@ -10,9 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -572,6 +573,82 @@ TEST_F(Replay, PlayBoundsARepeat) {
   EXPECT_EQ(ReadAll(folder / "rounds"), "x\nx\nx\nx\nx\nx\nx\nx\n");
   EXPECT_THAT(ReadAll(err), ::testing::HasSubstr("stops after 8 rounds"));
   EXPECT_EQ(Read(dir / "after.txt")->EntCircN, 9);  // every round drew its circle
+}
+
+// How many entities of each kind one group of an SVG ("rest", "passed") draws.
+std::map<std::string, int> Drawn(const std::string& svg, const std::string& group) {
+  const auto from = svg.find("<g id=\"" + group + "\"");
+  if (from == std::string::npos) return {};
+  const std::string part = svg.substr(from, svg.find("\n</g>\n", from) - from);
+  std::map<std::string, int> n;
+  const std::regex cls("<(?:path|text|circle) class=\"([a-z]+) ");
+  for (std::sregex_iterator it(part.begin(), part.end(), cls), end; it != end; ++it) ++n[(*it)[1]];
+  return n;
+}
+
+// With a range, render --bat and play --svg draw what the host does not pass faint beneath
+// the selection and the answer; without one, the picture is that of what was passed.
+TEST_F(Replay, TheDrawingAroundTheSelection) {
+  const fs::path folder = dir / "t", bat = folder / "t.bat", full = dir / "full.txt";
+  const fs::path svg = dir / "out.svg", answer = dir / "answer.txt";
+  fs::create_directories(folder);
+  WriteAll(full, "lg0\r\nly0\r\n#\r\nci 0 0 5\r\nci 12 0 5\r\nci 24 0 5\r\n-5 8 29 8\r\n");
+  WriteAll(bat, "REM #jww\r\nREM #cd\r\nREM #h1\r\nREM #e\r\n");
+  WriteAll(answer, "ci 12 0 3\r\n");
+  const fs::path exe = Script(folder / "answer.sh", "printf 'ci 12 0 3\\r\\n' > JWC_TEMP.TXT\n");
+  const std::string range = " --range 7,-6,17,6";  // takes the middle circle
+  const std::string render = " render " + Q(full) + " --bat " + Q(bat);
+  const std::string play = " play --bat " + Q(bat) + " " + Q(full) + " -o " + Q(dir / "after.txt") +
+                           " --exec " + Q(exe) + " --svg " + Q(svg);
+  using Kinds = std::map<std::string, int>;
+  const struct {
+    const char* what;
+    std::string args;
+    Kinds rest, passed;
+  } cases[] = {
+      {"render --bat, a range",
+       render + range + " -o " + Q(svg),
+       {{"circle", 2}, {"line", 1}},
+       {{"circle", 1}}},
+      {"render --bat with the answer, a range",
+       render + " " + Q(answer) + range + " -o " + Q(svg),
+       {{"circle", 2}, {"line", 1}},
+       {{"circle", 1}}},
+      {"play --svg, a range", play + range, {{"circle", 2}, {"line", 1}}, {{"circle", 1}}},
+      {"render --bat, no range", render + " -o " + Q(svg), {}, {{"circle", 3}, {"line", 1}}},
+      {"play --svg, no range", play, {}, {{"circle", 3}, {"line", 1}}},
+  };
+  for (const auto& c : cases) {
+    fs::remove(svg);
+    ASSERT_EQ(Sh(std::string(JWHOST_EXE) + c.args + " >/dev/null 2>>" + Q(dir / "log.txt")), 0)
+        << c.what;
+    const std::string s = ReadAll(svg);
+    EXPECT_EQ(Drawn(s, "rest"), c.rest) << c.what;
+    EXPECT_EQ(Drawn(s, "passed"), c.passed) << c.what;
+    const auto rest = s.find("<g id=\"rest\""), passed = s.find("<g id=\"passed\">");
+    EXPECT_EQ(rest != std::string::npos, !c.rest.empty()) << c.what;
+    EXPECT_EQ(s.find("not passed, faint: 3 entities<") != std::string::npos, !c.rest.empty())
+        << c.what;
+    if (rest != std::string::npos) {
+      EXPECT_LT(rest, passed) << c.what;
+    }
+    // The answer, where there is one, above both.
+    const auto drawn = s.find("<g id=\"answer\">");
+    if (drawn != std::string::npos) {
+      EXPECT_LT(passed, drawn) << c.what;
+    }
+  }
+  // Without a range the picture is the one of the file the host passes, drawn alone.
+  ASSERT_EQ(HostWrite(bat, full, dir / "w"), 0);
+  ASSERT_EQ(Sh(std::string(JWHOST_EXE) + render + " -o " + Q(svg)), 0);
+  ASSERT_EQ(Sh(std::string(JWHOST_EXE) + " render " + Q(dir / "w" / "JWC_TEMP.TXT") + " -o " +
+               Q(dir / "alone.svg")),
+            0);
+  EXPECT_EQ(ReadAll(svg), ReadAll(dir / "alone.svg"));
+  // A range means nothing without the batch file that says what it selects.
+  EXPECT_EQ(
+      Sh(std::string(JWHOST_EXE) + " render " + Q(full) + range + " -o " + Q(svg) + " 2>/dev/null"),
+      2);
 }
 
 // run stays t572's dialog: another transform's batch file is refused with a pointer to play.

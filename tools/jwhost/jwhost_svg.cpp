@@ -20,6 +20,12 @@ using JwwGaibu::TJwwEntAttr;
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr const char* kErased = "#a8a8a8";
+constexpr const char* kFaint = "#cccccc";  // the rest of the drawing, beneath
+// Entities of the rest that the view around the focus shows at least (all, when fewer).
+constexpr int kContext = 200;
+
+// What a thing drawn belongs to, in the order drawn.
+enum class Layer { kRest, kPassed, kAnswer };
 
 struct Pt {
   double x, y;
@@ -42,7 +48,7 @@ struct Item {
   double strokePx = 1.0;   // Path stroke width in pixels
   std::string cls;         // kind and layer, for styling and selecting
   std::string title;       // tooltip
-  bool answer = false;
+  Layer layer = Layer::kPassed;
 };
 
 bool Finite(const Pt& p) {
@@ -140,35 +146,38 @@ double ArcSweep(double sa, double ea) {
   return d;
 }
 
+// A text's height in drawing units: its size on paper at its layer group's scale.
+double TextHeight(const TJGdata& g, const JwwGaibu::TJwwEntText& t) {
+  const TJwwEntAttr& a = t.att;
+  const double scale = g.Zusun || a.LGrp < 0 || a.LGrp > 15 ? 1.0 : g.LGrpScale[a.LGrp];
+  return (t.mh > 0 ? t.mh : 2.5) * scale;
+}
+
 class Collector {
  public:
-  Collector(const TJGdata& g, bool answer, std::vector<Item>& out)
-      : g_(g), answer_(answer), out_(out) {}
+  Collector(const TJGdata& g, Layer layer, std::vector<Item>& out)
+      : g_(g), layer_(layer), out_(out) {}
 
   void All() {
     for (int i = 0; i < g_.EntN; ++i) Entry(i);
-    if (!answer_) IndicatedPoints();
+    if (layer_ == Layer::kPassed) IndicatedPoints();
   }
 
  private:
   const TJGdata& g_;
-  bool answer_;
+  Layer layer_;
   std::vector<Item>& out_;
-
-  double TextScale(const TJwwEntAttr& a) const {
-    if (g_.Zusun || a.LGrp < 0 || a.LGrp > 15) return 1.0;
-    return g_.LGrpScale[a.LGrp];
-  }
 
   Item Base(const TJwwEntAttr& a, const char* kind, int order) const {
     Item it;
-    it.answer = answer_;
+    it.layer = layer_;
     it.color = HostColor(a.Col);
     it.dash = Dash(a.Ltp);
-    it.strokePx = answer_ ? 2.2 : 1.0;
+    it.strokePx = layer_ == Layer::kAnswer ? 2.2 : 1.0;
     char cls[64];
     std::snprintf(cls, sizeof cls, "%s col%d lay%X-%X", kind, a.Col, a.LGrp & 15, a.Lay & 15);
     it.cls = cls;
+    if (layer_ == Layer::kRest) return it;  // no tooltip: its order is not the selection's
     char title[128];
     std::snprintf(title, sizeof title, "%s #%d, layer %X-%X, colour %d, line type %d", kind,
                   order + 1, a.LGrp & 15, a.Lay & 15, a.Col, a.Ltp);
@@ -181,6 +190,12 @@ class Collector {
       for (const Pt& p : ring)
         if (!Finite(p)) return;
     if (!Finite(it.at)) return;
+    if (layer_ == Layer::kRest) {
+      // One light colour, solid and thin: the selection and the answer stand out above it.
+      it.color = kFaint;
+      it.dash.clear();
+      it.strokePx *= 0.6;
+    }
     out_.push_back(std::move(it));
   }
 
@@ -202,7 +217,7 @@ class Collector {
     it.kind = Item::Text;
     it.at = {t.x1, t.y1};
     it.angle = std::atan2(t.y2, t.x2) / kDeg;
-    it.size = (t.mh > 0 ? t.mh : 2.5) * TextScale(t.att);
+    it.size = TextHeight(g_, t);
     it.text = Platform::Utf16ToUtf8(t.st);
     Push(std::move(it));
   }
@@ -220,7 +235,7 @@ class Collector {
 
   // The place in the selection order, next to the entity: transforms often depend on it.
   void OrderLabel(int i, Pt at) {
-    if (answer_ || g_.EntN > 200) return;
+    if (layer_ != Layer::kPassed || g_.EntN > 200) return;
     Item it;
     it.kind = Item::Label;
     it.at = at;
@@ -231,6 +246,8 @@ class Collector {
     Push(std::move(it));
   }
 
+  // Public for the rest of a drawing, of which only what lies in view is drawn.
+ public:
   void Entry(int i) {
     const JwwGaibu::TJwwEntNo e = g_.EntNo[i];
     const int n = e.no;
@@ -349,6 +366,7 @@ class Collector {
     }
   }
 
+ private:
   void IndicatedPoints() {
     for (int k = 1; k < static_cast<int>(g_.IPoints.size()); ++k) {
       const auto& p = g_.IPoints[k];
@@ -376,18 +394,60 @@ struct Bounds {
     x2 = std::max(x2, p.x);
     y2 = std::max(y2, p.y);
   }
+  void Take(const Bounds& o) {
+    if (o.Empty()) return;
+    Add({o.x1, o.y1});
+    Add({o.x2, o.y2});
+  }
   bool Empty() const { return !(x1 <= x2); }
+  bool Meets(const Bounds& o) const { return o.x1 <= x2 && x1 <= o.x2 && o.y1 <= y2 && y1 <= o.y2; }
 };
 
-std::string Counts(const std::vector<Item>& items, bool answer) {
+Bounds Extent(const Item& it) {
+  Bounds b;
+  for (const auto& ring : it.rings)
+    for (const Pt& p : ring) b.Add(p);
+  if (it.kind != Item::Path) b.Add(it.at);
+  if (it.kind == Item::Text) {
+    // Room for the text's height; its length is not known without a font.
+    b.Add({it.at.x + it.size * std::cos(it.angle * kDeg) * 2,
+           it.at.y + it.size * std::sin(it.angle * kDeg) * 2});
+    b.Add({it.at.x - it.size * std::sin(it.angle * kDeg), it.at.y + it.size});
+  }
+  return b;
+}
+
+// An entity's extents, from its outline (curves by their true outline, with no points
+// computed); a text's with room for its height all round; a block insertion's place.
+Bounds EntityBox(const TJGdata& g, int p) {
+  Bounds b;
+  const JwwGaibu::TJwwEntNo e = g.EntNo[static_cast<std::size_t>(p)];
+  if (!g.GetEntExtents(p, b.x1, b.y1, b.x2, b.y2)) {
+    if (e.yn != JwwGaibu::kEntBlk) return {};
+    const auto& k = g.EntBlk[static_cast<std::size_t>(e.no)];
+    b = {k.px, k.py, k.px, k.py};
+  }
+  if (!std::isfinite(b.x1) || !std::isfinite(b.y1) || !std::isfinite(b.x2) || !std::isfinite(b.y2))
+    return {};
+  double room = 0;
+  if (e.yn == JwwGaibu::kEntText)
+    room = 2 * TextHeight(g, g.EntText[static_cast<std::size_t>(e.no)]);
+  if (e.yn == JwwGaibu::kEntDim)
+    room = 2 * TextHeight(g, g.EntDim[static_cast<std::size_t>(e.no)].txt);
+  return {b.x1 - room, b.y1 - room, b.x2 + room, b.y2 + room};
+}
+
+// Whether an item is counted as an entity of its own in the legend: a label is not, and a
+// dimension is a line and a text counted once.
+bool Counted(const Item& it) {
+  return it.kind != Item::Label && !(it.kind == Item::Text && it.cls.rfind("dimension", 0) == 0);
+}
+
+std::string Counts(const std::vector<Item>& items, Layer layer) {
   std::map<std::string, int> n;
-  std::string last;
   for (const Item& it : items) {
-    if (it.answer != answer || it.kind == Item::Label) continue;
-    const std::string kind = it.cls.substr(0, it.cls.find(' '));
-    // A dimension is a line and a text; count it once.
-    if (kind == "dimension" && it.kind == Item::Text) continue;
-    ++n[kind];
+    if (it.layer != layer || !Counted(it)) continue;
+    ++n[it.cls.substr(0, it.cls.find(' '))];
   }
   std::string s;
   for (const auto& [kind, v] : n) {
@@ -439,7 +499,7 @@ std::string HostColor(int col) {
 
 std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const RenderOptions& o) {
   std::vector<Item> items;
-  Collector(passed, false, items).All();
+  Collector(passed, Layer::kPassed, items).All();
   if (o.passedErased) {
     // What "hd" erases stays in the picture, grey and dashed, beside what is drawn.
     for (Item& it : items) {
@@ -448,18 +508,54 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
       if (it.kind == Item::Path && !it.filled) it.dash = "5 4";
     }
   }
-  if (answer) Collector(*answer, true, items).All();
+  if (answer) Collector(*answer, Layer::kAnswer, items).All();
 
   Bounds b;
-  for (const Item& it : items) {
-    for (const auto& ring : it.rings)
-      for (const Pt& p : ring) b.Add(p);
-    if (it.kind != Item::Path) b.Add(it.at);
-    if (it.kind == Item::Text) {
-      // Room for the text's height; its length is not known without a font.
-      b.Add({it.at.x + it.size * std::cos(it.angle * kDeg) * 2,
-             it.at.y + it.size * std::sin(it.angle * kDeg) * 2});
-      b.Add({it.at.x - it.size * std::sin(it.angle * kDeg), it.at.y + it.size});
+  for (const Item& it : items) b.Take(Extent(it));
+  // With the rest of the drawing: the view frames what was passed and the answer, with
+  // room around them, and what lies beyond it is not drawn. Whether an entity lies in
+  // view is told from its extents, before it is drawn: a large drawing costs little more
+  // than its part in view.
+  bool withRest = false;
+  int shown = 0, outside = 0;
+  if (o.rest) {
+    const TJGdata& rest = *o.rest;
+    std::vector<Bounds> boxes(static_cast<std::size_t>(std::max(rest.EntN, 0)));
+    Bounds whole = b;
+    int drawable = 0;
+    for (std::size_t p = 0; p < boxes.size(); ++p) {
+      boxes[p] = EntityBox(rest, static_cast<int>(p));
+      whole.Take(boxes[p]);
+      drawable += boxes[p].Empty() ? 0 : 1;
+    }
+    withRest = drawable > 0;
+    if (withRest && !b.Empty()) {
+      // The room doubles until enough of the rest lies in view to show where the focus is:
+      // a small drawing is shown whole.
+      const Bounds focus = b;
+      const double side = std::max(whole.x2 - whole.x1, whole.y2 - whole.y1);
+      double room = std::max(std::max(focus.x2 - focus.x1, focus.y2 - focus.y1) / 2, side / 20);
+      for (;; room *= 2) {
+        b = Bounds{std::max(whole.x1, focus.x1 - room), std::max(whole.y1, focus.y1 - room),
+                   std::min(whole.x2, focus.x2 + room), std::min(whole.y2, focus.y2 + room)};
+        if (room >= side || !(room > 0)) break;
+        const auto seen = std::count_if(boxes.begin(), boxes.end(),
+                                        [&](const Bounds& x) { return !x.Empty() && b.Meets(x); });
+        if (seen >= std::min(drawable, kContext)) break;
+      }
+    } else {
+      b = whole;
+    }
+    Collector drawn(rest, Layer::kRest, items);
+    for (std::size_t p = 0; p < boxes.size(); ++p) {
+      if (boxes[p].Empty()) continue;
+      if (!b.Meets(boxes[p])) {
+        ++outside;
+        continue;
+      }
+      const std::size_t before = items.size();
+      drawn.Entry(static_cast<int>(p));
+      shown += items.size() > before ? 1 : 0;
     }
   }
   if (b.Empty()) b = Bounds{0, 0, 1, 1};
@@ -473,8 +569,13 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
   std::vector<std::string> legend;
   if (!o.title.empty()) legend.push_back(o.title);
   const std::string passedKey = o.passedErased ? "erased by \"hd\" [reported]: " : "passed: ";
-  legend.push_back(passedKey + Counts(items, false));
-  if (answer) legend.push_back("answer: " + Counts(items, true));
+  const std::string restKey = "not passed, faint: ";
+  legend.push_back(passedKey + Counts(items, Layer::kPassed));
+  if (answer) legend.push_back("answer: " + Counts(items, Layer::kAnswer));
+  if (withRest)
+    legend.push_back(
+        restKey + std::to_string(shown) + (shown == 1 ? " entity" : " entities") +
+        (outside > 0 ? "; " + std::to_string(outside) + " more outside the view" : ""));
   for (const auto& line : o.shown) legend.push_back(line);
   const int lineH = 16;
   const double top = 8 + lineH * static_cast<double>(legend.size()) + 6;
@@ -502,6 +603,10 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
            "\" stroke=\"" + (o.passedErased ? kErased : "#000000") + "\" stroke-width=\"1\"" +
            (o.passedErased ? " stroke-dasharray=\"5 4\"" : "") + "/>\n";
       x = 34;
+    } else if (withRest && legend[i].rfind(restKey, 0) == 0) {
+      s += "<line x1=\"8\" y1=\"" + Num(y - 4) + "\" x2=\"28\" y2=\"" + Num(y - 4) +
+           "\" stroke=\"" + kFaint + "\" stroke-width=\"0.6\"/>\n";
+      x = 34;
     } else if (legend[i].rfind("answer:", 0) == 0) {
       s += "<line x1=\"8\" y1=\"" + Num(y - 4) + "\" x2=\"28\" y2=\"" + Num(y - 4) +
            "\" class=\"halo\" stroke-width=\"7\"/>\n";
@@ -525,20 +630,30 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
     return d;
   };
 
-  for (const bool ans : {false, true}) {
+  if (withRest) {
+    // The rest reaches past the view; it stays below the legend.
+    s += "<clipPath id=\"view\"><rect x=\"0\" y=\"" + Num(top) + "\" width=\"" + Num(width) +
+         "\" height=\"" + Num(height - top) + "\"/></clipPath>\n";
+  }
+  for (const Layer layer : {Layer::kRest, Layer::kPassed, Layer::kAnswer}) {
+    const bool ans = layer == Layer::kAnswer;
+    if (layer == Layer::kRest && !withRest) continue;
     if (ans && !answer) break;
-    s += ans ? "<g id=\"answer\">\n" : o.passedErased ? "<g id=\"erased\">\n" : "<g id=\"passed\">\n";
+    s += ans                     ? "<g id=\"answer\">\n"
+         : layer == Layer::kRest ? "<g id=\"rest\" clip-path=\"url(#view)\">\n"
+         : o.passedErased        ? "<g id=\"erased\">\n"
+                                 : "<g id=\"passed\">\n";
     if (ans) {
       // The halo first, under every answer entity.
       s += "<g class=\"halo\">\n";
       for (const Item& it : items) {
-        if (!it.answer || it.kind != Item::Path) continue;
+        if (it.layer != Layer::kAnswer || it.kind != Item::Path) continue;
         s += "<path d=\"" + pathData(it) + "\" stroke-width=\"7\"/>\n";
       }
       s += "</g>\n";
     }
     for (const Item& it : items) {
-      if (it.answer != ans) continue;
+      if (it.layer != layer) continue;
       const std::string title = it.title.empty() ? "" : "<title>" + Xml(it.title) + "</title>";
       const std::string px = Num(X(it.at.x)), py = Num(Y(it.at.y));
       switch (it.kind) {
@@ -564,15 +679,18 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
           break;
         case Item::Dot:
           s += "<circle class=\"" + it.cls + "\" cx=\"" + px + "\" cy=\"" + py + "\" r=\"" +
-               Num(ans ? 3.5 : 2.5) + "\" fill=\"" + it.color + "\">" + title + "</circle>\n";
+               Num(ans                     ? 3.5
+                   : layer == Layer::kRest ? 1.5
+                                           : 2.5) +
+               "\" fill=\"" + it.color + "\">" + title + "</circle>\n";
           break;
         case Item::Cross: {
           const double c = 4;
           const double x = X(it.at.x), y = Y(it.at.y);
           s += "<path class=\"" + it.cls + "\" d=\"M" + Num(x - c) + " " + Num(y - c) + " L" +
                Num(x + c) + " " + Num(y + c) + " M" + Num(x - c) + " " + Num(y + c) + " L" +
-               Num(x + c) + " " + Num(y - c) + "\" stroke=\"" + it.color +
-               "\" stroke-width=\"1.2\">" + title + "</path>\n";
+               Num(x + c) + " " + Num(y - c) + "\" stroke=\"" + it.color + "\" stroke-width=\"" +
+               (layer == Layer::kRest ? "0.7" : "1.2") + "\">" + title + "</path>\n";
           break;
         }
         case Item::Label:

@@ -32,10 +32,10 @@ struct P {
   double x, y;
 };
 
-// The points of every path in one group ("passed" or "answer") of the SVG.
+// The points of every path in one group ("passed", "answer", "rest") of the SVG.
 std::vector<std::vector<P>> Paths(const std::string& svg, const std::string& group,
                                   const std::string& cls = "") {
-  const auto from = svg.find("<g id=\"" + group + "\">");
+  const auto from = svg.find("<g id=\"" + group + "\"");
   if (from == std::string::npos) return {};
   const auto to = svg.find("\n</g>\n<g id=", from);
   const std::string part =
@@ -190,6 +190,63 @@ TEST(RenderSvg, TextIsEscapedAndNothingNonFiniteIsDrawn) {
   EXPECT_EQ(svg.find("inf"), std::string::npos);
   EXPECT_EQ(Paths(svg, "passed", "line").size(), 1u);
   EXPECT_TRUE(Paths(svg, "passed", "circle").empty());
+}
+
+TEST(RenderSvg, TheRestLiesFaintBeneathTheSelectionAndTheAnswer) {
+  JwwGaibu::TJGdata passed, answer, rest, none;
+  passed.A_Line(0, 0, 10, 0);
+  answer.A_Col(8, 0);
+  answer.A_Circle(5, 0, 2);
+  rest.A_Col(6, 0);
+  rest.A_Line(-2, -2, 12, -2);
+  rest.A_Line(0, 5, 10, 5);
+  rest.A_Circle(8, 3, 1);
+  rest.A_Line(60, 0, 70, 0);
+  jwhost::RenderOptions o;
+  o.rest = &rest;
+  const std::string svg = jwhost::RenderSvg(passed, &answer, o);
+  // Beneath the selection and the answer, in one light colour, thinner than the selection.
+  const auto at = [&](const std::string& id) { return svg.find("<g id=\"" + id + "\""); };
+  ASSERT_NE(at("rest"), std::string::npos);
+  EXPECT_LT(at("rest"), at("passed"));
+  EXPECT_LT(at("passed"), at("answer"));
+  const std::string restPart = svg.substr(at("rest"), at("passed") - at("rest"));
+  EXPECT_EQ(Paths(svg, "rest", "line").size(), 3u);
+  EXPECT_EQ(Paths(svg, "rest", "circle").size(), 1u);
+  EXPECT_EQ(restPart.find(jwhost::HostColor(6)), std::string::npos);
+  EXPECT_THAT(restPart, ::testing::HasSubstr("stroke=\"#cccccc\" stroke-width=\"0.60\""));
+  EXPECT_THAT(svg, ::testing::HasSubstr("not passed, faint: 4 entities</text>"));
+  // A drawing this small is shown whole: x -2..70.
+  const double k = (o.width - 2.0 * o.margin) / 72;
+  const auto line = Paths(svg, "passed", "line");
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_NEAR(line[0][0].x, o.margin + 2 * k, 0.01);
+  EXPECT_NEAR(line[0][1].x, o.margin + 12 * k, 0.01);
+  // Without a rest, or with an empty one, the picture is as it was.
+  o.rest = &none;
+  EXPECT_EQ(jwhost::RenderSvg(passed, &answer, o), jwhost::RenderSvg(passed, &answer));
+}
+
+// In a large drawing the view frames what was passed and the answer, with room enough
+// around them to hold 200 of the rest's entities, and leaves out what lies beyond.
+TEST(RenderSvg, TheViewOfALargeDrawingFramesTheSelection) {
+  JwwGaibu::TJGdata passed, rest;
+  passed.A_Line(500, 0, 502, 0);
+  for (int x = 0; x <= 1000; ++x) rest.A_Line(x, 0, x, 1);
+  jwhost::RenderOptions o;
+  o.rest = &rest;
+  const std::string svg = jwhost::RenderSvg(passed, nullptr, o);
+  // Room 50 (a twentieth of the drawing) shows 103 lines; 100 shows x 400..602, 203 lines.
+  EXPECT_EQ(Paths(svg, "rest", "line").size(), 203u);
+  EXPECT_THAT(svg, ::testing::HasSubstr(
+                       "not passed, faint: 203 entities; 798 more outside the view</text>"));
+  const double k = (o.width - 2.0 * o.margin) / 202;
+  const auto line = Paths(svg, "passed", "line");
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_NEAR(line[0][0].x, o.margin + 100 * k, 0.01);
+  EXPECT_NEAR(line[0][1].x, o.margin + 102 * k, 0.01);
+  // The rest reaches past the view; it is clipped below the legend.
+  EXPECT_THAT(svg, ::testing::HasSubstr("<g id=\"rest\" clip-path=\"url(#view)\">"));
 }
 
 TEST(RenderSvg, EmptyDrawingIsStillAPicture) {
