@@ -557,7 +557,8 @@ TEST_F(Replay, PlayFollowsAChainedPair) {
   EXPECT_EQ(after->EntCirc[0].cr, 7);
 }
 
-// An answer that keeps asking for another round ("hr") is stopped after 8 rounds.
+// An answer that keeps asking for another round ("hr") is stopped after 8 rounds, with a
+// status of its own.
 TEST_F(Replay, PlayBoundsARepeat) {
   const fs::path folder = dir / "loop";
   fs::create_directories(folder);
@@ -568,7 +569,7 @@ TEST_F(Replay, PlayBoundsARepeat) {
   const fs::path err = dir / "err.txt";
   EXPECT_EQ(Sh(std::string(JWHOST_EXE) + " play --bat " + Q(folder / "loop.bat") + " " + Q(full) + " -o " +
                Q(dir / "after.txt") + " --exec " + Q(step) + " >/dev/null 2>" + Q(err)),
-            4);
+            jwhost::Code(jwhost::Status::kRoundBound));
   EXPECT_EQ(ReadAll(folder / "rounds"), "x\nx\nx\nx\nx\nx\nx\nx\n");
   EXPECT_THAT(ReadAll(err), ::testing::HasSubstr("stops after 8 rounds"));
   EXPECT_EQ(Read(dir / "after.txt")->EntCircN, 9);  // every round drew its circle
@@ -618,6 +619,8 @@ TEST_F(Replay, PublishedBatchFilesPlay) {
   std::string points;
   for (int k = 0; k < 12; ++k) points += std::to_string(1000 + 500 * k) + "," + std::to_string(1000 + 100 * k) + "\n";
   WriteAll(dir / "points.txt", points);
+  // In place of each transform's program: an answer that only shows a message.
+  const fs::path answers = Script(dir / "answers.sh", "printf 'h#played\\r\\n' > JWC_TEMP.TXT\n");
   int played = 0;
   for (const fs::path& bat : files) {
     const fs::path folder = dir / "corpus" / bat.stem();
@@ -630,7 +633,7 @@ TEST_F(Replay, PublishedBatchFilesPlay) {
     const int rc = Sh("cd " + Q(folder) + " && " + std::string(JWHOST_EXE) + " play --bat " +
                       Q(folder / bat.filename()) + " " + Q(fs::path(FULL_EXAMPLES_DIR) / "floor_plan.txt") +
                       " -o after.txt --menu 1 --points " + Q(dir / "points.txt") +
-                      " --option 5 --option 6 --option 7 --option 8 --exec /bin/true >" + Q(out) + " 2>" + Q(err));
+                       " --option 5 --option 6 --option 7 --option 8 --exec " + Q(answers) + " >" + Q(out) + " 2>" + Q(err));
     const std::string said = ReadAll(err);
     std::cout << bat.filename().string() << ": exit status " << rc << "\n" << ReadAll(out) << said << "\n";
     if (rc == 0) {

@@ -54,9 +54,11 @@ inline int Sh(const std::string& command) {
 #endif
 }
 
-// A path quoted for the shell.
+// A path or a word quoted for the shell, whatever it holds.
 inline std::string Q(const std::filesystem::path& p) {
-  return "'" + p.string() + "'";
+  std::string q = "'";
+  for (const char c : p.string()) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
 }
 
 }  // namespace jwhost::testing
