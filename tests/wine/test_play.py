@@ -112,7 +112,8 @@ def args_folder(root: Path, name: str) -> Path:
     return folder
 
 
-def check_args(checks, name: str, rc: int, said: str, folder: Path, want: str | None, dp0: str):
+def check_args(checks, name: str, rc: int, said: str, folder: Path, want: str | None, dp0: str,
+               cd: str):
     if want is None:
         checks.eq(f"{name}: refused with 2", rc, 2)
         checks.has(f"{name}: says why", said, REFUSED[name])
@@ -120,7 +121,7 @@ def check_args(checks, name: str, rc: int, said: str, folder: Path, want: str | 
         return
     checks.eq(f"{name}: play ended with 0", rc, 0)
     got = (folder / "args.txt").read_bytes().decode("cp932") if (folder / "args.txt").is_file() else ""
-    want_all = f'{want}\r\n"{dp0}\\"\r\n"{dp0}"\r\n'
+    want_all = f'{want}\r\n"{dp0}\\"\r\n"{cd}"\r\n'
     checks.eq(f"{name}: %1 %2 %3, %~dp0 and the current folder", got, want_all)
     checks.has(f"{name}: the answer was read", said, "message: ok")
 
@@ -133,9 +134,12 @@ def test_parameters_through_wines_cmd(wine, jwhost, work, checks):
         opts = [w for o in options for w in ("--option", o)]
         done = subprocess.run([str(jwhost), "play", "--bat", str(folder / "t.bat"), str(FULL), "-o",
                                str(work / "after-args.txt"), "--menu", "1", *opts],
-                              capture_output=True, text=True, timeout=300, env=wine.env)
+                              capture_output=True, text=True, errors="replace", timeout=300,
+                              env=wine.env)
+        # The batch file by its Z: path; the current folder, in drive_c, as Wine names it.
         dp0 = "Z:" + str(folder).replace("/", "\\")
-        check_args(checks, name, done.returncode, done.stdout + done.stderr, folder, want, dp0)
+        check_args(checks, name, done.returncode, done.stdout + done.stderr, folder, want, dp0,
+                   "C:\\play-args\\" + name)
     checks.done()
 
 
@@ -150,7 +154,7 @@ def test_parameters_through_jwhost_exe(wine, build, work, checks):
         win = "C:\\play-args-exe\\" + name
         rc, said = wine.run(exe, "play", "--bat", win + "\\t.bat", win + "\\full.txt", "-o",
                             win + "\\after.txt", "--menu", "1", *opts, secs=300, cwd=folder)
-        check_args(checks, name, rc, said, folder, want, win)
+        check_args(checks, name, rc, said, folder, want, win, win)
     checks.done()
 
 
@@ -182,7 +186,8 @@ def test_failures_through_wines_cmd(wine, build, jwhost, work, checks):
         folder = failure_folder(wine.drive_c / "play-fail", what, lines)
         done = subprocess.run([str(jwhost), "play", "--bat", str(folder / "t.bat"), str(FULL), "-o",
                                str(work / "after-fail.txt")],
-                              capture_output=True, text=True, timeout=300, env=wine.env)
+                              capture_output=True, text=True, errors="replace", timeout=300,
+                              env=wine.env)
         checks.eq(f"{what}: jwhost ended with {status}", done.returncode, status)
         for w in words:
             checks.has(f"{what}: jwhost says {w!r}", done.stdout + done.stderr, w)
