@@ -23,6 +23,7 @@ int main() {
   }
   close(ready[1]);
   char c;
-  while (read(ready[0], &c, 1) > 0) {}
+  while (read(ready[0], &c, 1) > 0) {
+  }
   return 0;
 }

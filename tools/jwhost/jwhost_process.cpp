@@ -41,7 +41,8 @@ CmdLine CmdLineFor(const std::string& windowsBat, const std::vector<std::string>
 
 std::string ParameterProblem(const std::string& param) {
   if (param.find('"') != std::string::npos)
-    return "\"" + param + "\" holds a double quote, which cmd cannot pass to a batch file as "
+    return "\"" + param +
+           "\" holds a double quote, which cmd cannot pass to a batch file as "
            "part of one parameter: jwhost refuses it rather than let it end the quoting";
   if (param.find_first_of("\r\n") != std::string::npos)
     return "a parameter holds a line break, which ends cmd's command line";
@@ -59,7 +60,8 @@ bool CmdExpandsOnce() {
 
 std::string CmdProblem(const std::string& text, const std::string& what) {
   if (text.find('%') == std::string::npos || CmdExpandsOnce()) return {};
-  return what + " holds a %, and Wine's cmd expands the text of a variable again (\"x%OS%y\" "
+  return what +
+         " holds a %, and Wine's cmd expands the text of a variable again (\"x%OS%y\" "
          "would arrive as \"xWindows_NTy\"): it cannot reach the batch file intact here; on "
          "Windows jwhost.exe passes it, as cmd there expands once";
 }
@@ -81,7 +83,8 @@ std::optional<std::string> ReadAnswer(const fs::path& p) {
 using Clock = std::chrono::steady_clock;
 
 int MsLeft(Clock::time_point end) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -95,9 +98,11 @@ std::wstring Wide(const std::string& utf8) {
 std::string LastError() {
   const DWORD e = GetLastError();
   wchar_t* text = nullptr;
-  FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                 nullptr, e, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string s = text ? Platform::Utf16ToUtf8(reinterpret_cast<const char16_t*>(text)) : std::string();
+  FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, e, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string s =
+      text ? Platform::Utf16ToUtf8(reinterpret_cast<const char16_t*>(text)) : std::string();
   if (text) LocalFree(text);
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
   return s + " (error " + std::to_string(e) + ")";
@@ -125,7 +130,8 @@ std::wstring CmdExe() {
   if (const wchar_t* c = _wgetenv(L"ComSpec"); c != nullptr && *c != L'\0') return c;
   wchar_t dir[MAX_PATH];
   const UINT n = GetSystemDirectoryW(dir, MAX_PATH);
-  return (n > 0 && n < MAX_PATH ? std::wstring(dir, n) : std::wstring(L"C:\\Windows\\System32")) + L"\\cmd.exe";
+  return (n > 0 && n < MAX_PATH ? std::wstring(dir, n) : std::wstring(L"C:\\Windows\\System32")) +
+         L"\\cmd.exe";
 }
 
 // Processes of the job still running; -1 when it cannot be told.
@@ -197,7 +203,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder,
     const std::string_view v = *e;
     bool replaced = false;
     for (const auto& x : extraEnv)
-      replaced = replaced || v.substr(0, v.find('=') + 1) == std::string_view(x).substr(0, x.find('=') + 1);
+      replaced = replaced ||
+                 v.substr(0, v.find('=') + 1) == std::string_view(x).substr(0, x.find('=') + 1);
     if (!replaced) env.emplace_back(v);
   }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
@@ -239,8 +246,10 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder,
   while (n < 0 && errno == EINTR);
   close(report[0]);
   if (n == static_cast<ssize_t>(sizeof failure)) {
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
-    why = (failure[0] ? "cannot start " + argv[0] : "cannot enter " + folder) + ": " + std::strerror(failure[1]);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    why = (failure[0] ? "cannot start " + argv[0] : "cannot enter " + folder) + ": " +
+          std::strerror(failure[1]);
     return -1;
   }
   return pid;
@@ -289,8 +298,8 @@ Ran RunTransform(const RunSpec& spec) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   const std::wstring folder = PathOf(spec.folder).wstring();
-  const BOOL made = CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                                   nullptr, folder.c_str(), &si, &pi);
+  const BOOL made = CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                   CREATE_SUSPENDED, nullptr, folder.c_str(), &si, &pi);
   if (!made) {
     r.why = "cannot start " + Utf8Of(app) + " in " + spec.folder + ": " + LastError();
     if (!spec.exec) SetEnvironmentVariableW(name.c_str(), nullptr);
@@ -302,7 +311,8 @@ Ran RunTransform(const RunSpec& spec) {
   r.started = true;
   DWORD code = 0;
   if (ResumeThread(pi.hThread) == static_cast<DWORD>(-1) ||
-      WaitForSingleObject(pi.hProcess, INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(pi.hProcess, &code)) {
+      WaitForSingleObject(pi.hProcess, INFINITE) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(pi.hProcess, &code)) {
     r.started = false;
     r.why = "cannot run " + Utf8Of(app) + " to its end: " + LastError();
     TerminateProcess(pi.hProcess, 1);
@@ -315,19 +325,22 @@ Ran RunTransform(const RunSpec& spec) {
   }
   r.exitCode = static_cast<int>(code);
   // Watched from before the read, so that no write after it is missed.
-  HANDLE change = FindFirstChangeNotificationW(exchange.parent_path().wstring().c_str(), FALSE,
-                                               FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE |
-                                                   FILE_NOTIFY_CHANGE_SIZE);
+  HANDLE change = FindFirstChangeNotificationW(
+      exchange.parent_path().wstring().c_str(), FALSE,
+      FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE);
   r.answer = ReadAnswer(exchange);
   const auto end = Clock::now() + std::chrono::milliseconds(kLateWatchMs);
-  r.lingered = !inJob || Active(job) != 0;
-  while (change != INVALID_HANDLE_VALUE && (!inJob || Active(job) != 0)) {
+  // Outside a job nothing tells whether a program is left: watched all the same.
+  long active = inJob ? Active(job) : -1;
+  r.lingered = active > 0;
+  while (change != INVALID_HANDLE_VALUE && active != 0) {
     if (WaitForSingleObject(change, static_cast<DWORD>(MsLeft(end))) != WAIT_OBJECT_0) break;
     if (ReadAnswer(exchange) != r.answer) {
       r.late = true;
       break;
     }
     if (!FindNextChangeNotification(change)) break;
+    if (inJob) active = Active(job);
   }
   if (change != INVALID_HANDLE_VALUE) FindCloseChangeNotification(change);
   if (job) CloseHandle(job);
@@ -341,8 +354,9 @@ Ran RunTransform(const RunSpec& spec) {
   } else {
     const std::string wine = FindWine();
     if (wine.empty()) {
-      r.why = "no Wine here to run the batch file through its cmd: give --exec PROGRAM, a native "
-              "build of the transform";
+      r.why =
+          "no Wine here to run the batch file through its cmd: give --exec PROGRAM, a native "
+          "build of the transform";
       return r;
     }
     // Wine's drive Z: is the root of the file system.
@@ -411,7 +425,8 @@ Ran RunTransform(const RunSpec& spec) {
     }
     if (fds[1].revents & POLLIN) {
       signalfd_siginfo info;
-      while (read(ended, &info, sizeof info) > 0) {}
+      while (read(ended, &info, sizeof info) > 0) {
+      }
     }
   }
   if (ended >= 0) close(ended);

@@ -56,8 +56,8 @@ struct Ran {
   std::string how;  // what was run
   int exitCode = 0;
   std::optional<std::string> answer;  // JWC_TEMP.TXT as read after the run; none: gone
-  bool late = false;  // JWC_TEMP.TXT changed after the run had ended
-  bool lingered = false;  // a program it started still ran when it ended
+  bool late = false;                  // JWC_TEMP.TXT changed after the run had ended
+  bool lingered = false;              // a program it started still ran when it ended
 };
 
 // Why exec cannot be started, checked before the run; empty when it can.

@@ -1,6 +1,8 @@
 // The transform run as the host runs it: the line cmd is given, the parameters and the
 // folder a transform sees, and the exit status of every way a transform can fail to do
 // its part. Natively with --exec; tests/wine/test_play.py does the same through cmd.
+#include "tools/jwhost/jwhost_process.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/jwhost/jwhost_process.h"
 #include "tools/jwhost/jwhost_status.h"
 #include "tools/jwhost/jwhost_testing.h"
 
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 using jwhost::testing::Crlf;
 using jwhost::testing::Q;
 using jwhost::testing::ReadAll;
+using jwhost::testing::Script;
 using jwhost::testing::Sh;
 using jwhost::testing::WriteAll;
 using ::testing::HasSubstr;
@@ -33,7 +35,8 @@ TEST(CmdLineFor, QuotesWhatCmdWouldReadAsItsOwn) {
       {{}, R"("C:\a b\x.bat")"},
       {{"1", "/R0:1.1"}, R"("C:\a b\x.bat" 1 /R0:1.1)"},
       {{"a b", "a\tb"}, "\"C:\\a b\\x.bat\" \"a b\" \"a\tb\""},
-      {{"a&b", "a|b", "a<b>c", "(x)", "a^b"}, R"-("C:\a b\x.bat" "a&b" "a|b" "a<b>c" "(x)" "a^b")-"},
+      {{"a&b", "a|b", "a<b>c", "(x)", "a^b"},
+       R"-("C:\a b\x.bat" "a&b" "a|b" "a<b>c" "(x)" "a^b")-"},
       {{"a,b", "a;b", "a=b"}, R"("C:\a b\x.bat" "a,b" "a;b" "a=b")"},
       {{"x%OS%y", "it's", "hi!", "日本語"}, R"("C:\a b\x.bat" x%OS%y it's hi! 日本語)"},
   };
@@ -43,7 +46,8 @@ TEST(CmdLineFor, QuotesWhatCmdWouldReadAsItsOwn) {
     EXPECT_EQ(line.args, "/s /c %JWHOST_RUN%");  // no quote: Wine's loader would escape it
   }
   for (const char* p : {"say \"hi\"", "a\r\nb"}) EXPECT_THAT(jwhost::ParameterProblem(p), Not(""));
-  for (const char* p : {"a|b", "x%OS%y", "日本語", "a b"}) EXPECT_EQ(jwhost::ParameterProblem(p), "");
+  for (const char* p : {"a|b", "x%OS%y", "日本語", "a b"})
+    EXPECT_EQ(jwhost::ParameterProblem(p), "");
 }
 
 class Process : public ::testing::Test {
@@ -51,7 +55,8 @@ class Process : public ::testing::Test {
   fs::path dir, full;
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("jwhost_process_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("jwhost_process_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     full = dir / "full.txt";
@@ -61,19 +66,12 @@ class Process : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(dir);
   }
 
-  // A program for --exec: a shell script in place of the batch file's program.
-  static fs::path Script(const fs::path& p, const std::string& body) {
-    WriteAll(p, "#!/bin/sh\n" + body);
-    fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
-    return p;
-  }
-
   // jwhost play in folder; its exit status, stdout in out and stderr in err.
-  int Play(const fs::path& folder, const fs::path& bat, const std::string& args, const fs::path& exec,
-           std::string& out, std::string& err) {
-    const int rc = Sh("cd " + Q(folder) + " && " + std::string(JWHOST_EXE) + " play --bat " + Q(bat) + " " +
-                      Q(full) + " -o " + Q(dir / "after.txt") + args + " --exec " + Q(exec) + " >" +
-                      Q(dir / "out.txt") + " 2>" + Q(dir / "err.txt"));
+  int Play(const fs::path& folder, const fs::path& bat, const std::string& args,
+           const fs::path& exec, std::string& out, std::string& err) {
+    const int rc = Sh("cd " + Q(folder) + " && " + std::string(JWHOST_EXE) + " play --bat " +
+                      Q(bat) + " " + Q(full) + " -o " + Q(dir / "after.txt") + args + " --exec " +
+                      Q(exec) + " >" + Q(dir / "out.txt") + " 2>" + Q(dir / "err.txt"));
     out = ReadAll(dir / "out.txt");
     err = ReadAll(dir / "err.txt");
     return rc;
@@ -82,8 +80,9 @@ class Process : public ::testing::Test {
 
 // A menu item and two options: %1 is the item, %2 the first option, %3 the second after
 // its prefix "/P:".
-const std::string kMenuBat = Crlf({"@REM parameters", "REM #jww", "REM #cd", "REM #h4", "REM #hm |one|two|",
-                                   "REM #:1", "REM #c first/_", "REM #c second/_/P:", "REM #e"});
+const std::string kMenuBat =
+    Crlf({"@REM parameters", "REM #jww", "REM #cd", "REM #h4", "REM #hm |one|two|", "REM #:1",
+          "REM #c first/_", "REM #c second/_/P:", "REM #e"});
 
 // Every folder name and parameter reaches the transform exactly, one argument each, and
 // the transform runs in the batch file's folder; a double quote is refused before the run.
@@ -153,24 +152,69 @@ TEST_F(Process, TransformFailuresHaveTheirStatus) {
     std::vector<const char*> said;  // on stderr
     const char* shown;              // on stdout, nullptr for nothing in particular
   } cases[] = {
-      {"missing program", bat, folder / "nothere", nullptr, jwhost::Status::kNotStarted,
-       {"cannot be started: the program", "does not exist"}, nullptr},
-      {"not executable", bat, folder / "noexec.sh", nullptr, jwhost::Status::kNotStarted,
-       {"is not executable"}, nullptr},
-      {"not a program", bat, folder / "plain.txt", nullptr, jwhost::Status::kNotStarted,
-       {"cannot be started: cannot start", "plain.txt: Exec format error"}, nullptr},
-      {"missing batch file", folder / "nothere.bat", folder / "ok.sh", "printf 'h#ok\\r\\n' > JWC_TEMP.TXT\n",
-       jwhost::Status::kNotStarted, {"cannot read the batch file", "the host cannot start it"}, nullptr},
-      {"exits non-zero", bat, folder / "fails.sh", "printf 'h#drawn anyway\\r\\n' > JWC_TEMP.TXT\nexit 3\n",
-       jwhost::Status::kFailed, {"ended with exit status 3"}, "message: drawn anyway"},
-      {"writes nothing", bat, folder / "idle.sh", "exit 0\n", jwhost::Status::kNoAnswer,
-       {"JWC_TEMP.TXT is unchanged after the run"}, nullptr},
-      {"fails and writes nothing", bat, folder / "idle2.sh", "exit 2\n", jwhost::Status::kNoAnswer,
-       {"ended with exit status 2", "JWC_TEMP.TXT is unchanged after the run"}, nullptr},
-      {"removes the file", bat, folder / "rm.sh", "rm JWC_TEMP.TXT\n", jwhost::Status::kNoAnswer,
-       {"JWC_TEMP.TXT is gone after the run"}, nullptr},
-      {"writes after the host read", bat, LATE_WRITER_EXE, nullptr, jwhost::Status::kLateWrite,
-       {"rewritten after the transform had ended"}, "message: first"},
+      {"missing program",
+       bat,
+       folder / "nothere",
+       nullptr,
+       jwhost::Status::kNotStarted,
+       {"cannot be started: the program", "does not exist"},
+       nullptr},
+      {"not executable",
+       bat,
+       folder / "noexec.sh",
+       nullptr,
+       jwhost::Status::kNotStarted,
+       {"is not executable"},
+       nullptr},
+      {"not a program",
+       bat,
+       folder / "plain.txt",
+       nullptr,
+       jwhost::Status::kNotStarted,
+       {"cannot be started: cannot start", "plain.txt: Exec format error"},
+       nullptr},
+      {"missing batch file",
+       folder / "nothere.bat",
+       folder / "ok.sh",
+       "printf 'h#ok\\r\\n' > JWC_TEMP.TXT\n",
+       jwhost::Status::kNotStarted,
+       {"cannot read the batch file", "the host cannot start it"},
+       nullptr},
+      {"exits non-zero",
+       bat,
+       folder / "fails.sh",
+       "printf 'h#drawn anyway\\r\\n' > JWC_TEMP.TXT\nexit 3\n",
+       jwhost::Status::kFailed,
+       {"ended with exit status 3"},
+       "message: drawn anyway"},
+      {"writes nothing",
+       bat,
+       folder / "idle.sh",
+       "exit 0\n",
+       jwhost::Status::kNoAnswer,
+       {"JWC_TEMP.TXT is unchanged after the run"},
+       nullptr},
+      {"fails and writes nothing",
+       bat,
+       folder / "idle2.sh",
+       "exit 2\n",
+       jwhost::Status::kNoAnswer,
+       {"ended with exit status 2", "JWC_TEMP.TXT is unchanged after the run"},
+       nullptr},
+      {"removes the file",
+       bat,
+       folder / "rm.sh",
+       "rm JWC_TEMP.TXT\n",
+       jwhost::Status::kNoAnswer,
+       {"JWC_TEMP.TXT is gone after the run"},
+       nullptr},
+      {"writes after the host read",
+       bat,
+       LATE_WRITER_EXE,
+       nullptr,
+       jwhost::Status::kLateWrite,
+       {"rewritten after the transform had ended"},
+       "message: first"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using jwhost::testing::Q;
 using jwhost::testing::ReadAll;
+using jwhost::testing::Script;
 using jwhost::testing::Sh;
 using jwhost::testing::WriteAll;
 
@@ -486,13 +487,6 @@ TEST_F(Replay, RenderShowsWhatTheAnswerErasesAndSays) {
 
 
 // ---- jwhost play ---------------------------------------------------------------------------
-
-// A program for --exec: a shell script that runs as the batch file's program would.
-fs::path Script(const fs::path& p, const std::string& body) {
-  WriteAll(p, "#!/bin/sh\n" + body);
-  fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
-  return p;
-}
 
 // play with --exec runs a native build of the example in the batch file's folder: the same
 // drawing after as the host's two halves around it, and the drawing as SVG.
