@@ -1,10 +1,14 @@
 // jwhost: the transform run as the host runs it.
 #include "tools/jwhost/jwhost_process.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string_view>
 
 #ifdef _WIN32
@@ -170,15 +174,45 @@ std::string FindWine() {
   return {};
 }
 
-// Reaps every child that has ended; false when none is left (the transform's own children
-// come to jwhost when it ends: it is their subreaper).
-bool ChildrenLeft() {
+// Wine's own programs, started with the first Windows program of a session and staying a
+// while after it (seen with Wine 8: wineserver, services.exe, explorer.exe /desktop, …).
+bool WineOwn(std::string name) {
+  name = name.substr(name.find_last_of("/\\") + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const std::array<std::string_view, 12> kNames = {
+      "wineserver",   "wineserver32",        "wineserver64", "services.exe",
+      "explorer.exe", "winedevice.exe",      "plugplay.exe", "svchost.exe",
+      "rpcss.exe",    "winemenubuilder.exe", "wineboot.exe", "conhost.exe"};
+  return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
+}
+
+// Reaps every child that has ended; whether a program the transform started still runs.
+// Its programs come to jwhost when it ends (jwhost is their subreaper); Wine's own do not
+// count.
+bool ProgramsLeft() {
   for (;;) {
     const pid_t p = waitpid(-1, nullptr, WNOHANG);
-    if (p > 0) continue;
-    if (p < 0 && errno == EINTR) continue;
-    return p == 0;
+    if (p > 0 || (p < 0 && errno == EINTR)) continue;
+    if (p < 0) return false;  // no child at all
+    break;
   }
+  const std::string self = std::to_string(getpid());
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string pid = e.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat, cmdline;
+    if (!ReadBytes(e.path() / "stat", stat) || !ReadBytes(e.path() / "cmdline", cmdline)) continue;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state, ppid;
+    rest >> state >> ppid;
+    if (ppid == self && state != "Z" && !WineOwn(cmdline.substr(0, cmdline.find('\0'))))
+      return true;
+  }
+  return false;
 }
 
 struct Blocked {
@@ -407,8 +441,8 @@ Ran RunTransform(const RunSpec& spec) {
   const int ended = signalfd(-1, &child, SFD_CLOEXEC | SFD_NONBLOCK);
   const auto end = Clock::now() + std::chrono::milliseconds(kLateWatchMs);
   const std::string name = exchange.filename().string();
-  r.lingered = ChildrenLeft();
-  while (watch >= 0 && ended >= 0 && ChildrenLeft()) {
+  r.lingered = ProgramsLeft();
+  while (watch >= 0 && ended >= 0 && ProgramsLeft()) {
     pollfd fds[2] = {{watch, POLLIN, 0}, {ended, POLLIN, 0}};
     const int n = poll(fds, 2, MsLeft(end));
     if (n < 0 && errno == EINTR) continue;
