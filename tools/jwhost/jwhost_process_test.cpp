@@ -1,15 +1,15 @@
 // The transform run as the host runs it: the line cmd is given, the parameters and the
 // folder a transform sees, and the exit status of every way a transform can fail to do
 // its part. Natively with --exec; tests/wine/test_play.py does the same through cmd.
-#include "tools/jwhost/jwhost_process.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tools/jwhost/jwhost_process.h"
 #include "tools/jwhost/jwhost_status.h"
 #include "tools/jwhost/jwhost_testing.h"
 
@@ -55,8 +55,8 @@ class Process : public ::testing::Test {
   fs::path dir, full;
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("jwhost_process_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          (std::string("jwhost_process_") + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     full = dir / "full.txt";

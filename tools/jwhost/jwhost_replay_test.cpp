@@ -19,6 +19,7 @@
 
 #ifndef _WIN32
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "gaibu/JwwGaibu.h"
@@ -213,7 +214,8 @@ class Replay : public ::testing::Test {
   fs::path dir;
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("jwhost_replay_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          (std::string("jwhost_replay_") + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
