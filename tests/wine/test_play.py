@@ -198,4 +198,12 @@ def test_failures_through_wines_cmd(wine, build, jwhost, work, checks):
         checks.eq(f"{what}: jwhost.exe ended with {status}", rc, status)
         for w in words:
             checks.has(f"{what}: jwhost.exe says {w!r}", said, w)
+    # A program for --exec that is not there: the Windows build refuses it before the run.
+    folder = failure_folder(wine.drive_c / "play-fail", "exec missing", ["rem"])
+    shutil.copy(FULL, folder / "full.txt")
+    win = "C:\\play-fail\\" + folder.name
+    rc, said = wine.run(exe, "play", "--bat", win + "\\t.bat", win + "\\full.txt", "-o",
+                        win + "\\after.txt", "--exec", win + "\\nothere.exe", secs=300, cwd=folder)
+    checks.eq("--exec missing: jwhost.exe ended with 6", rc, 6)
+    checks.has("--exec missing: jwhost.exe says so", said, "nothere.exe does not exist")
     checks.done()
