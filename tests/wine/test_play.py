@@ -1,6 +1,8 @@
 """jwhost play with the example transform: the batch file through Wine's cmd starting the
 Windows build of recolour.exe, against the native build run in its place with --exec; and
-jwhost.exe itself, whose play runs the batch file through cmd /c."""
+jwhost.exe itself, whose play runs the batch file through cmd. Then tables: folder names
+and parameters as a batch file (and a program run by --exec) sees them, and the exit
+status of each way a transform fails to do its part."""
 
 from __future__ import annotations
 
@@ -155,6 +157,41 @@ def test_parameters_through_jwhost_exe(wine, build, work, checks):
         rc, said = wine.run(exe, "play", "--bat", win + "\\t.bat", win + "\\full.txt", "-o",
                             win + "\\after.txt", "--menu", "1", *opts, secs=300, cwd=folder)
         check_args(checks, name, rc, said, folder, want, win, win)
+    checks.done()
+
+
+def exec_args(options: list[str]) -> list[str]:
+    """The arguments a program run by --exec gets for menu item 1 and the two options: no
+    quotes, a blank option none."""
+    first, second = options
+    return ["1"] + ([first] if first else []) + ([f"/P:{second}"] if second else [])
+
+
+@pytest.mark.seconds(900)
+def test_exec_arguments_through_jwhost_exe(wine, build, work, checks):
+    """jwhost.exe play --exec starts the program with CreateProcessW: every argument arrives
+    whole, a % too (no cmd between); a double quote is refused as through cmd."""
+    exe = build_target(build.folder, "jwhost")
+    writer = build_target(build.folder, "jwhost_argv_writer")
+    root = wine.drive_c / "play-exec"
+    for name, options, want in ARGS_CASES:
+        folder = args_folder(root, name)
+        shutil.copy(FULL, folder / "full.txt")
+        shutil.copy(writer, folder / writer.name)
+        opts = [w for o in options for w in ("--option", o)]
+        win = "C:\\play-exec\\" + name
+        rc, said = wine.run(exe, "play", "--bat", win + "\\t.bat", win + "\\full.txt", "-o",
+                            win + "\\after.txt", "--menu", "1", *opts, "--exec",
+                            win + "\\" + writer.name, secs=300, cwd=folder)
+        if name == "quote":
+            checks.eq(f"{name}: refused with 2", rc, 2)
+            checks.has(f"{name}: says why", said, REFUSED[name])
+            continue
+        checks.eq(f"{name}: play ended with 0", rc, 0)
+        got = (folder / "args.txt").read_text("utf-8") if (folder / "args.txt").is_file() else ""
+        want_all = "".join(f"[{a}]\n" for a in exec_args(options)) + win + "\n"
+        checks.eq(f"{name}: the arguments and the current folder", got, want_all)
+        checks.has(f"{name}: the answer was read", said, "message: ok")
     checks.done()
 
 
