@@ -1,6 +1,8 @@
 // The transform run as the host runs it: the line cmd is given, the parameters and the
 // folder a transform sees, and the exit status of every way a transform can fail to do
 // its part. Natively with --exec; tests/wine/test_play.py does the same through cmd.
+#include "tools/jwhost/jwhost_process.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/jwhost/jwhost_process.h"
 #include "tools/jwhost/jwhost_status.h"
 #include "tools/jwhost/jwhost_testing.h"
 
@@ -48,6 +49,20 @@ TEST(CmdLineFor, QuotesWhatCmdWouldReadAsItsOwn) {
   for (const char* p : {"say \"hi\"", "a\r\nb"}) EXPECT_THAT(jwhost::ParameterProblem(p), Not(""));
   for (const char* p : {"a|b", "x%OS%y", "日本語", "a b"})
     EXPECT_EQ(jwhost::ParameterProblem(p), "");
+}
+
+// Of several statuses, the worse one is the run's, in the order --help gives.
+TEST(Status, WorseInTheOrderDocumented) {
+  using jwhost::Status;
+  const Status order[] = {Status::kNotStarted,  Status::kLateWrite, Status::kNoAnswer,
+                          Status::kFailed,      Status::kMisread,   Status::kRoundBound,
+                          Status::kNotModelled, Status::kRefused,   Status::kFileError,
+                          Status::kUsage,       Status::kDone};
+  for (std::size_t i = 0; i < std::size(order); ++i)
+    for (std::size_t j = i + 1; j < std::size(order); ++j) {
+      EXPECT_EQ(jwhost::Worse(order[i], order[j]), order[i]) << i << " " << j;
+      EXPECT_EQ(jwhost::Worse(order[j], order[i]), order[i]) << i << " " << j;
+    }
 }
 
 class Process : public ::testing::Test {
