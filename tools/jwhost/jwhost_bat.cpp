@@ -272,9 +272,11 @@ void CheckCommandLine(std::string_view line, int no, BatFile& bat) {
   if (first == "call" && t.size() > 1) first = Lower(t[1]);
   const std::string where = "line " + std::to_string(no) + ": ";
   if (first == "start") {
+    // Harmless once the answer is written (a log opened in Notepad); play sees an answer
+    // written late.
     if (Lower(rest).find("/w") == std::string::npos)
-      bat.findings.push_back({Status::kMisread, where + "\"start\" without /w: the host does not "
-                                                "wait for the program"});
+      bat.notes.push_back(where + "\"start\" without /w: the host does not wait for the program; "
+                                  "an answer it writes comes too late (play: exit status 9)");
     return;
   }
   // "echo." and "echo:" are echo too.

@@ -21,6 +21,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 
 // UTF-8 text as the Shift-JIS bytes a batch file holds.
@@ -56,8 +57,6 @@ TEST(ReadBat, FindingsOfTheWholeFile) {
       {"program by name with #cd", Crlf({"REM #jww", "REM #cd", "REM #e", "f5rail.exe /TEMP:./JWC_TEMP.TXT"}), nullptr},
       {"system program on PATH", Crlf({"REM #jww", "REM #e", "powershell.exe -File \"%~dp0a.ps1\"", "call notepad.exe JWC_TEMP.TXT"}), nullptr},
       {"interpreter on PATH", Crlf({"REM #jww", "REM #e", "python \"%~dp0a.py\"", "echo. >> log.txt"}), nullptr},
-      {"start without /w", Crlf({"REM #jww", "REM #e", "start \"\" \"%~dp0a.exe\""}), "without /w"},
-      {"start /w waits", Crlf({"REM #jww", "REM #e", "start /w \"\" \"%~dp0a.exe\""}), nullptr},
       {"directive after #e", Crlf({"REM #jww", "REM #e", "REM #zw"}), "after #e, outside a #:n section"},
       {"unknown directive", Crlf({"REM #jww", "REM #zq", "REM #e"}), "\"#zq\" is no directive"},
   };
@@ -68,6 +67,31 @@ TEST(ReadBat, FindingsOfTheWholeFile) {
     } else {
       EXPECT_THAT(Texts(plan.findings), ElementsAre(HasSubstr(c.finding))) << c.what;
       EXPECT_EQ(jwhost::WorstOf(plan.findings), jwhost::Status::kMisread) << c.what;
+    }
+  }
+}
+
+// "start" without /w is a note, not a finding: a log opened after the program has written
+// its answer is harmless, and play sees an answer written late (status 9).
+TEST(ReadBat, StartWithoutWaitIsANote) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* note;  // part of the note expected; nullptr for none
+  } cases[] = {
+      {"a log opened after the program", Crlf({"REM #jww", "REM #cd", "REM #e", "\"%~dp0a.exe\"", "start \"\" notepad log.txt"}),
+       "line 5: \"start\" without /w"},
+      {"the program itself started", Crlf({"REM #jww", "REM #e", "start \"\" \"%~dp0a.exe\""}), "line 3: \"start\" without /w"},
+      {"start /w waits", Crlf({"REM #jww", "REM #e", "start /w \"\" \"%~dp0a.exe\""}), nullptr},
+      {"START /WAIT waits", Crlf({"REM #jww", "REM #e", "@START /WAIT \"\" \"%~dp0a.exe\""}), nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto plan = jwhost::PlanFor(jwhost::ReadBat(c.bytes), 0);
+    EXPECT_THAT(Texts(plan.findings), IsEmpty()) << c.what;
+    if (c.note == nullptr) {
+      EXPECT_THAT(plan.notes, Not(Contains(HasSubstr("start")))) << c.what;
+    } else {
+      EXPECT_THAT(plan.notes, Contains(HasSubstr(c.note))) << c.what;
     }
   }
 }

@@ -1,121 +1,19 @@
 // jwhost play: the whole host loop.
 #include "tools/jwhost/jwhost_play.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
-
-#ifdef _WIN32
-#include <direct.h>
-#include <process.h>
-#else
-#include <sys/wait.h>
-#endif
 
 #include "gaibu/JwwGaibu.h"
 #include "tools/jwhost/jwhost_drawing.h"
 #include "tools/jwhost/jwhost_files.h"
+#include "tools/jwhost/jwhost_process.h"
 #include "tools/jwhost/jwhost_svg.h"
 #include "tools/jwhost/jwhost_text.h"
-#include "util/platform.h"
 
 namespace jwhost {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-#ifndef _WIN32
-std::string ShellQuoted(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
-  }
-  return q + "'";
-}
-
-// Wine's loader: $WINE, Debian's, or one on PATH.
-std::optional<std::string> FindWine() {
-  if (const char* w = std::getenv("WINE"); w != nullptr && *w != '\0') return std::string(w);
-  for (const char* p : {"/usr/lib/wine/wine64", "/usr/lib/wine/wine"})
-    if (fs::exists(p)) return std::string(p);
-  if (const char* path = std::getenv("PATH")) {
-    std::string_view rest = path;
-    while (!rest.empty()) {
-      const auto colon = rest.find(':');
-      const fs::path dir(std::string(rest.substr(0, colon)));
-      for (const char* name : {"wine64", "wine"})
-        if (fs::exists(dir / name)) return (dir / name).string();
-      if (colon == std::string_view::npos) break;
-      rest.remove_prefix(colon + 1);
-    }
-  }
-  return std::nullopt;
-}
-#endif
-
-std::string Joined(const std::vector<std::string>& v) {
-  std::string s;
-  for (const auto& x : v) s += " " + x;
-  return s;
-}
-
-}  // namespace
-
-bool RunTransform(const std::string& folder, const std::string& bat,
-                  const std::vector<std::string>& params, const std::optional<std::string>& exec,
-                  int& status, std::string& how, std::string& why) {
-  const fs::path dir = PathOf(folder);
-  const fs::path batPath = fs::absolute(PathOf(bat));
-#ifdef _WIN32
-  // The host runs the batch file through the command interpreter; _wsystem is "cmd /c".
-  auto quoted = [](const std::string& s) {
-    return s.find_first_of(" \t&()^") == std::string::npos && !s.empty() ? s : "\"" + s + "\"";
-  };
-  std::string line = exec ? quoted(Utf8Of(fs::absolute(PathOf(*exec)))) : quoted(Utf8Of(batPath));
-  for (const auto& p : params) line += " " + quoted(p);
-  how = (exec ? "" : "cmd /c ") + line;
-  const std::wstring before = fs::current_path().wstring();
-  if (_wchdir(dir.wstring().c_str()) != 0) {
-    why = "cannot enter " + folder;
-    return false;
-  }
-  const std::u16string wide = Platform::Utf8ToUtf16("\"" + line + "\"");
-  status = _wsystem(reinterpret_cast<const wchar_t*>(wide.c_str()));
-  _wchdir(before.c_str());
-  return true;
-#else
-  std::string command = "cd " + ShellQuoted(dir.string()) + " && ";
-  if (exec) {
-    const fs::path prog = fs::absolute(PathOf(*exec));
-    command += ShellQuoted(prog.string());
-    how = prog.string();
-  } else {
-    const auto wine = FindWine();
-    if (!wine) {
-      why = "no Wine here to run the batch file through its cmd: give --exec PROGRAM, a native "
-            "build of the transform";
-      return false;
-    }
-    // Wine's drive Z: is the root of the file system.
-    std::string win = "Z:" + batPath.lexically_normal().string();
-    for (char& c : win)
-      if (c == '/') c = '\\';
-    command += ShellQuoted(*wine) + " cmd /c " + ShellQuoted(win);
-    how = "cmd /c " + win + " (Wine's cmd)";
-  }
-  for (const auto& p : params) command += " " + ShellQuoted(p);
-  how += Joined(params);
-  const int rc = std::system(command.c_str());
-  if (rc == -1) {
-    why = "cannot start a shell";
-    return false;
-  }
-  status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128;
-  return true;
-#endif
-}
 
 Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
   std::string bytes, why;
@@ -128,8 +26,8 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
   for (int round = 1;; ++round) {
     std::string batBytes;
     if (!ReadBytes(PathOf(batPath), batBytes)) {
-      err << "jwhost: cannot read the batch file " << batPath << "\n";
-      return Worse(status, Status::kFileError);
+      err << "jwhost: cannot read the batch file " << batPath << ": the host cannot start it\n";
+      return Worse(status, Status::kNotStarted);
     }
     out << "round " << round << ": " << batPath << "\n";
     const BatFile bat = ReadBat(batBytes);
@@ -171,21 +69,40 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
       out << "nothing is selected: the host runs nothing [reported]\n";
       break;
     }
+    std::vector<std::string> notes;
+    const auto params = Parameters(plan, in.options, notes);
+    for (const auto& n : notes) err << "jwhost: note: " << n << "\n";
+    for (const auto& p : params)
+      if (const std::string why = ParameterProblem(p); !why.empty()) {
+        err << "jwhost: " << why << "\n";
+        return Worse(status, Status::kUsage);
+      }
+    // Through cmd: what it would expand again cannot be passed here.
+    if (!in.exec) {
+      std::string why = CmdProblem(Utf8Of(batFile), "the batch file's path " + Utf8Of(batFile));
+      for (const auto& p : params)
+        if (why.empty()) why = CmdProblem(p, "the parameter \"" + p + "\"");
+      if (!why.empty()) {
+        err << "jwhost: " << why << "\n";
+        return Worse(status, Status::kUsage);
+      }
+    }
+    if (in.exec)
+      if (const std::string why = ExecProblem(*in.exec); !why.empty()) {
+        err << "jwhost: the transform cannot be started: " << why << "\n";
+        return Worse(status, Status::kNotStarted);
+      }
     const fs::path exchange = folder / "JWC_TEMP.TXT";
     if (!WriteBytes(exchange, w.bytes)) {
       err << "jwhost: cannot write " << Utf8Of(exchange) << "\n";
       return Worse(status, Status::kFileError);
     }
-    std::vector<std::string> notes;
-    const auto params = Parameters(plan, in.options, notes);
-    for (const auto& n : notes) err << "jwhost: note: " << n << "\n";
-    int rc = 0;
-    std::string how;
-    if (!RunTransform(Utf8Of(folder), Utf8Of(batFile), params, in.exec, rc, how, why)) {
-      err << "jwhost: " << why << "\n";
-      return Worse(status, Status::kUsage);
+    const Ran ran = RunTransform({Utf8Of(folder), Utf8Of(batFile), params, in.exec, Utf8Of(exchange)});
+    if (!ran.started) {
+      err << "jwhost: the transform cannot be started: " << ran.why << "\n";
+      return Worse(status, Status::kNotStarted);
     }
-    out << "ran: " << how << " (exit status " << rc << ")\n";
+    out << "ran: " << ran.how << " (exit status " << ran.exitCode << ")\n";
     // Transforms commonly open JWC_TEMP.TXT beside their own executable, as "%~dp0" puts
     // them beside the batch file; one run from elsewhere then answers nothing.
     if (in.exec) {
@@ -196,10 +113,32 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
             << " but lies elsewhere: a program that opens JWC_TEMP.TXT beside itself must be "
                "copied there\n";
     }
+    if (ran.exitCode != 0) {
+      err << "jwhost: the transform ended with exit status " << ran.exitCode
+          << ": it says it failed; the host reads JWC_TEMP.TXT all the same\n";
+      status = Worse(status, Status::kFailed);
+    }
     std::string answer;
-    if (!ReadBytes(exchange, answer)) {
-      out << "JWC_TEMP.TXT is gone: the host finds no answer and draws nothing\n";
-      answer.clear();
+    if (!ran.answer) {
+      err << "jwhost: JWC_TEMP.TXT is gone after the run: the host finds no answer and draws "
+             "nothing\n";
+      status = Worse(status, Status::kNoAnswer);
+    } else if (*ran.answer == w.bytes) {
+      err << "jwhost: JWC_TEMP.TXT is unchanged after the run: the transform wrote no answer, "
+             "and the host reads its own text back (it draws nothing)\n";
+      status = Worse(status, Status::kNoAnswer);
+      answer = *ran.answer;
+    } else {
+      answer = *ran.answer;
+    }
+    if (ran.lingered && !ran.late)
+      err << "jwhost: note: a program the transform started still ran when it ended; "
+             "JWC_TEMP.TXT did not change while it was watched after\n";
+    if (ran.late) {
+      err << "jwhost: JWC_TEMP.TXT was rewritten after the transform had ended: a program it "
+             "started without waiting (\"start\" without /w) wrote it after the host read it; "
+             "the host draws what it read first\n";
+      status = Worse(status, Status::kLateWrite);
     }
     const After a = HostRead(drawing, answer, plan, bat.utf8, user);
     for (const auto& n : a.notes) err << "jwhost: host: " << n << "\n";
@@ -231,8 +170,9 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
     }
     if (round == kMaxRounds) {
       err << "jwhost: the answer asks for round " << round + 1 << " (" << next << "); jwhost stops after "
-          << kMaxRounds << " rounds (a 16-round \"hr\" loop crashed the host [reported])\n";
-      status = Worse(status, Status::kMisread);
+          << kMaxRounds << " rounds: the answers keep asking for another round, and a 16-round "
+             "\"hr\" loop crashed the host [reported]\n";
+      status = Worse(status, Status::kRoundBound);
       break;
     }
     out << "next: " << next << "\n";

@@ -32,11 +32,4 @@ struct PlayInput {
 
 Status Play(const PlayInput& in, std::ostream& out, std::ostream& err);
 
-// Runs the transform in folder: exec with the parameters when given; else the batch file
-// through the command interpreter (cmd /c on Windows, Wine's cmd elsewhere). Its exit
-// status; how says what was run; false (why set) when nothing could be run.
-bool RunTransform(const std::string& folder, const std::string& bat,
-                  const std::vector<std::string>& params, const std::optional<std::string>& exec,
-                  int& status, std::string& how, std::string& why);
-
 }  // namespace jwhost

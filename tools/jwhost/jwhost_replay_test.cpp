@@ -20,6 +20,7 @@
 
 #ifndef _WIN32
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "gaibu/JwwGaibu.h"
@@ -31,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using jwhost::testing::Q;
 using jwhost::testing::ReadAll;
+using jwhost::testing::Script;
 using jwhost::testing::Sh;
 using jwhost::testing::WriteAll;
 
@@ -213,7 +215,8 @@ class Replay : public ::testing::Test {
   fs::path dir;
   void SetUp() override {
     dir = fs::temp_directory_path() /
-          ("jwhost_replay_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          (std::string("jwhost_replay_") + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -488,13 +491,6 @@ TEST_F(Replay, RenderShowsWhatTheAnswerErasesAndSays) {
 
 // ---- jwhost play ---------------------------------------------------------------------------
 
-// A program for --exec: a shell script that runs as the batch file's program would.
-fs::path Script(const fs::path& p, const std::string& body) {
-  WriteAll(p, "#!/bin/sh\n" + body);
-  fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
-  return p;
-}
-
 // play with --exec runs a native build of the example in the batch file's folder: the same
 // drawing after as the host's two halves around it, and the drawing as SVG.
 TEST_F(Replay, PlayRunsTheExampleNatively) {
@@ -521,7 +517,9 @@ TEST_F(Replay, PlayRunsTheExampleNatively) {
     std::string shown;
     ASSERT_EQ(HostRead(bat, full, run / "JWC_TEMP.TXT", dir / "after.txt", shown), 0);
     EXPECT_EQ(ReadAll(dir / "after-play.txt"), ReadAll(dir / "after.txt"));
-    if (!shown.empty()) EXPECT_THAT(ReadAll(out), ::testing::HasSubstr(shown));
+    if (!shown.empty()) {
+      EXPECT_THAT(ReadAll(out), ::testing::HasSubstr(shown));
+    }
   }
 }
 
@@ -558,7 +556,8 @@ TEST_F(Replay, PlayFollowsAChainedPair) {
   EXPECT_EQ(after->EntCirc[0].cr, 7);
 }
 
-// An answer that keeps asking for another round ("hr") is stopped after 8 rounds.
+// An answer that keeps asking for another round ("hr") is stopped after 8 rounds, with a
+// status of its own.
 TEST_F(Replay, PlayBoundsARepeat) {
   const fs::path folder = dir / "loop";
   fs::create_directories(folder);
@@ -569,7 +568,7 @@ TEST_F(Replay, PlayBoundsARepeat) {
   const fs::path err = dir / "err.txt";
   EXPECT_EQ(Sh(std::string(JWHOST_EXE) + " play --bat " + Q(folder / "loop.bat") + " " + Q(full) + " -o " +
                Q(dir / "after.txt") + " --exec " + Q(step) + " >/dev/null 2>" + Q(err)),
-            4);
+            jwhost::Code(jwhost::Status::kRoundBound));
   EXPECT_EQ(ReadAll(folder / "rounds"), "x\nx\nx\nx\nx\nx\nx\nx\n");
   EXPECT_THAT(ReadAll(err), ::testing::HasSubstr("stops after 8 rounds"));
   EXPECT_EQ(Read(dir / "after.txt")->EntCircN, 9);  // every round drew its circle
@@ -695,6 +694,8 @@ TEST_F(Replay, PublishedBatchFilesPlay) {
   std::string points;
   for (int k = 0; k < 12; ++k) points += std::to_string(1000 + 500 * k) + "," + std::to_string(1000 + 100 * k) + "\n";
   WriteAll(dir / "points.txt", points);
+  // In place of each transform's program: an answer that only shows a message.
+  const fs::path answers = Script(dir / "answers.sh", "printf 'h#played\\r\\n' > JWC_TEMP.TXT\n");
   int played = 0;
   for (const fs::path& bat : files) {
     const fs::path folder = dir / "corpus" / bat.stem();
@@ -707,7 +708,7 @@ TEST_F(Replay, PublishedBatchFilesPlay) {
     const int rc = Sh("cd " + Q(folder) + " && " + std::string(JWHOST_EXE) + " play --bat " +
                       Q(folder / bat.filename()) + " " + Q(fs::path(FULL_EXAMPLES_DIR) / "floor_plan.txt") +
                       " -o after.txt --menu 1 --points " + Q(dir / "points.txt") +
-                      " --option 5 --option 6 --option 7 --option 8 --exec /bin/true >" + Q(out) + " 2>" + Q(err));
+                       " --option 5 --option 6 --option 7 --option 8 --exec " + Q(answers) + " >" + Q(out) + " 2>" + Q(err));
     const std::string said = ReadAll(err);
     std::cout << bat.filename().string() << ": exit status " << rc << "\n" << ReadAll(out) << said << "\n";
     if (rc == 0) {

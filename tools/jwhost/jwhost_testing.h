@@ -44,6 +44,13 @@ inline void WriteAll(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// A program for --exec: a shell script that runs as the batch file's program would.
+inline std::filesystem::path Script(const std::filesystem::path& p, const std::string& body) {
+  WriteAll(p, "#!/bin/sh\n" + body);
+  std::filesystem::permissions(p, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+  return p;
+}
+
 // Runs a command line through the shell; its exit status.
 inline int Sh(const std::string& command) {
   const int rc = std::system(command.c_str());
@@ -54,9 +61,11 @@ inline int Sh(const std::string& command) {
 #endif
 }
 
-// A path quoted for the shell.
+// A path or a word quoted for the shell, whatever it holds.
 inline std::string Q(const std::filesystem::path& p) {
-  return "'" + p.string() + "'";
+  std::string q = "'";
+  for (const char c : p.string()) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
 }
 
 }  // namespace jwhost::testing
