@@ -95,9 +95,13 @@ def test_guide(kit, jwhost, checks):
     guide = raw.decode("utf-8-sig").replace("\r\n", "\n")
     checks.eq("no placeholder left", re.findall(r"@[A-Z_]+@", guide), [])
     indent = lambda text: "\n".join(("     " + l).rstrip() for l in text.splitlines())
-    directives = subprocess.run([str(jwhost), "directives"], capture_output=True, text=True,
-                                timeout=60).stdout
-    checks.that(indent(directives) in guide, "the directive table is jwhost's own",
+    done = subprocess.run([str(jwhost), "directives"], capture_output=True, text=True, timeout=60)
+    checks.eq("jwhost directives ended with 0", done.returncode, 0)
+    # Both tables, each with a row: empty output would be "in" any guide.
+    tables = re.findall(r"^\| (?:directive|answer line) \|.*\n\|---\|---\|---\|\n\| `", done.stdout,
+                        re.M)
+    checks.eq("jwhost directives printed its two tables, each with rows", len(tables), 2)
+    checks.that(indent(done.stdout) in guide, "the directive table is jwhost's own",
                 "jwhost directives is not in the guide")
     turn = (ROOT / "examples/transform/turn.cpp").read_text()
     checks.that(indent(turn) in guide, "the first transform is example/turn.cpp, whole",
