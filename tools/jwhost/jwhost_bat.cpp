@@ -108,8 +108,8 @@ constexpr std::array<DirectiveFamily, 27> kTable = {{
      "it, #h3 texts inside it, #h4 the whole drawing; with no #h… line nothing is selected "
      "[reported; #h0: one author says the range is written, not modelled]",
      Selection},
-    {Row::kPrompt, "#hc", Verdict::kModelled, 0, 0, "the message shown while the user selects (anywhere "
-     "among the directives)",
+    {Row::kPrompt, "#hc", Verdict::kModelled, 0, 0,
+     "the message shown while the user selects (anywhere among the directives)",
      [](const Directive& d, Plan& p) { p.prompt = std::string(TrimLeft(d.text)); }},
     {Row::kGroups, "#g0 #g1", Verdict::kReported, 0, 0,
      "#g0 (the default) only the current layer group can be selected; #g1 every group, "
@@ -133,16 +133,18 @@ constexpr std::array<DirectiveFamily, 27> kTable = {{
      "coordinates in paper units, the line \"bz\": the full file must be in paper units, and "
      "without #bz must not be; an answer with geometry must send \"bz\" too",
      nullptr},
-    {Row::kSheetSize, "#zs", Verdict::kModelled, kSheetSize, 0, "the sheet size \"hzs\" is written", nullptr},
+    {Row::kSheetSize, "#zs", Verdict::kModelled, kSheetSize, 0, "the sheet size \"hzs\" is written",
+     nullptr},
     {Row::kLayerTable, "#gn", Verdict::kModelled, kLayerTable, 0,
      "after the entities a second \"#\" and the layer table: group by group \"lgN SS\", "
      "\"lgn name\", each layer \"lyN SS\", \"lyn name\"",
      nullptr},
-    {Row::kAttrBits, "#zz", Verdict::kModelled, kAttrBits, 0, "the attribute lines \"z1\" … \"z5\" are written",
-     nullptr},
-    {Row::kTextBase, "#zc", Verdict::kModelled, kTextBase, 0, "the text base points \"cc\" are written", nullptr},
-    {Row::kFileName, "#hf", Verdict::kModelled, kFileName, 0, "the drawing's file name \"file=\" is written",
-     nullptr},
+    {Row::kAttrBits, "#zz", Verdict::kModelled, kAttrBits, 0,
+     "the attribute lines \"z1\" … \"z5\" are written", nullptr},
+    {Row::kTextBase, "#zc", Verdict::kModelled, kTextBase, 0,
+     "the text base points \"cc\" are written", nullptr},
+    {Row::kFileName, "#hf", Verdict::kModelled, kFileName, 0,
+     "the drawing's file name \"file=\" is written", nullptr},
     {Row::kReference, "#0", Verdict::kReported, 0, 0,
      "the reference point, written as \"hp0 x y\": the answer's coordinates are taken from "
      "it [reported]",
@@ -207,6 +209,7 @@ struct Key {
   std::string_view key;
   Row row;
 };
+// clang-format off
 constexpr std::array<Key, 25> kKeys = {{
     {"jww", Row::kJww},
     {"jw", Row::kDosFormat},
@@ -234,11 +237,13 @@ constexpr std::array<Key, 25> kKeys = {{
     {"f", Row::kStartOption},
     {"e", Row::kEnd},
 }};
+// clang-format on
 
 // Valid UTF-8: plain ASCII, or UTF-8 holding multibyte characters.
 bool Utf8Text(std::string_view s) {
-  return LooksLikeUtf8(s) ||
-         std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return LooksLikeUtf8(s) || std::all_of(s.begin(), s.end(), [](char c) {
+           return static_cast<unsigned char>(c) < 0x80;
+         });
 }
 
 int Digits(std::string_view s, std::size_t& i, std::size_t most) {
@@ -383,11 +388,11 @@ std::optional<Directive> ParseDirective(std::string_view line, int lineNo, std::
         i += 2;
       }
     }
-    d.row = RowOf(d.number == 0       ? Row::kReference
-                  : suffix == "#"     ? Row::kPointRow
-                  : suffix == "-"     ? Row::kPointRubber
-                  : !suffix.empty()   ? Row::kPointPick
-                                      : Row::kPoint);
+    d.row = RowOf(d.number == 0     ? Row::kReference
+                  : suffix == "#"   ? Row::kPointRow
+                  : suffix == "-"   ? Row::kPointRubber
+                  : !suffix.empty() ? Row::kPointPick
+                                    : Row::kPoint);
     d.key = "#" + std::to_string(d.number) + suffix;
   } else {
     const std::string low = Lower(rest.substr(0, 3));
@@ -451,26 +456,29 @@ BatFile ReadBat(std::string_view bytes) {
   const bool sjis = ValidShiftJis(bytes), utf8 = LooksLikeUtf8(bytes);
   bat.utf8 = bat.bom || (utf8 && !sjis);
   if (!bat.bom && utf8 && sjis)
-    bat.notes.push_back("the batch file's text is Shift-JIS and UTF-8 alike: read as Shift-JIS, "
-                        "the batch file's own encoding (the reading taken); meant as UTF-8, it needs "
-                        "a byte-order mark, the sign of UTF-8 the host is reported to read");
+    bat.notes.push_back(
+        "the batch file's text is Shift-JIS and UTF-8 alike: read as Shift-JIS, "
+        "the batch file's own encoding (the reading taken); meant as UTF-8, it needs "
+        "a byte-order mark, the sign of UTF-8 the host is reported to read");
   for (std::size_t k = 0; k < raw.size(); ++k) {
     const bool lineSjis = ValidShiftJis(raw[k]), lineUtf8 = Utf8Text(raw[k]);
     if (bat.utf8 ? lineUtf8 : lineSjis) continue;
     const std::string what = !lineSjis && !lineUtf8 ? "neither Shift-JIS nor UTF-8"
-                             : bat.utf8 ? "Shift-JIS in a file its byte-order mark makes UTF-8"
-                                        : "UTF-8 in a file read as Shift-JIS (other lines are no UTF-8)";
+                             : bat.utf8
+                                 ? "Shift-JIS in a file its byte-order mark makes UTF-8"
+                                 : "UTF-8 in a file read as Shift-JIS (other lines are no UTF-8)";
     bat.findings.push_back({Status::kMisread, "line " + std::to_string(k + 1) + ": " + what +
                                                   ": the host misreads its text"});
   }
   if (bat.utf8)
-    bat.notes.push_back(std::string("the batch file is UTF-8") +
-                        (bat.bom ? " (with a byte-order mark)"
-                                 : " (without a byte-order mark, read so because its text is no "
-                                   "Shift-JIS: the reading taken)") +
-                        ": the host writes and reads JWC_TEMP.TXT in UTF-8 [reported]; jwhost "
-                        "writes it with a byte-order mark, which the library needs (whether the host "
-                        "writes one is not known)");
+    bat.notes.push_back(
+        std::string("the batch file is UTF-8") +
+        (bat.bom ? " (with a byte-order mark)"
+                 : " (without a byte-order mark, read so because its text is no "
+                   "Shift-JIS: the reading taken)") +
+        ": the host writes and reads JWC_TEMP.TXT in UTF-8 [reported]; jwhost "
+        "writes it with a byte-order mark, which the library needs (whether the host "
+        "writes one is not known)");
 
   // Where the directives read go: the main part, the open menu sections (labels in a row
   // share what follows up to their #e), or nowhere after the last #e.

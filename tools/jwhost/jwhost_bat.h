@@ -104,7 +104,7 @@ struct Directive {
   std::string key;    // "#hc", "#12ln", "#:2"
   std::string text;   // UTF-8, as written after the keyword
   int line = 0;
-  int number = -1;    // a point's or a menu section's number; the digit of #h0 … #h4, #g0, #g1
+  int number = -1;  // a point's or a menu section's number; the digit of #h0 … #h4, #g0, #g1
   bool Is(Row r) const { return row != nullptr && row->row == r; }
 };
 

@@ -179,7 +179,8 @@ TEST_F(JwwJwhost, RunTakesARangeOnTheHostsDrawing) {
                      " --range " + c.range + " --two --dst 1"),
               0)
         << c.range << ": " << ReadAll(dir / "err.txt");
-    EXPECT_NE(ReadAll(dir / "out.txt").find(c.says), std::string::npos) << c.range << ": " << ReadAll(dir / "out.txt");
+    EXPECT_NE(ReadAll(dir / "out.txt").find(c.says), std::string::npos)
+        << c.range << ": " << ReadAll(dir / "out.txt");
     if (c.lines < 0) {
       EXPECT_FALSE(fs::exists(run / "JWC_TEMP.TXT")) << c.range;
       continue;

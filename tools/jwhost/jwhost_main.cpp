@@ -530,7 +530,8 @@ int RunBat(const std::string& folder, const std::optional<std::string>& input, c
   for (const auto& n : notes) std::cerr << "jwhost: note: " << n << "\n";
   const fs::path dir = jwhost::PathOf(folder);
   const std::string fullPath = input ? *input : jwhost::Utf8Of(dir / "JWC_TEMP.TXT");
-  if (!jwhost::LoadDrawing(fullPath, full, why, {(l.plan.writes & jwhost::kPaperUnits) != 0, false})) {
+  if (!jwhost::LoadDrawing(fullPath, full, why,
+                           {(l.plan.writes & jwhost::kPaperUnits) != 0, false})) {
     std::cerr << "jwhost: " << why << "\n";
     return Code(Status::kFileError);
   }
@@ -592,7 +593,8 @@ int Run(const std::vector<std::string>& args) {
   if (a.files.size() > 1) return Usage("run takes one folder");
   const std::optional<std::string> folder = a.files[0];
   if (a.bat) return RunBat(*folder, input, a, in);
-  if (a.user) return Usage("the user's part (--range, --point, --points, --menu, --option) goes with --bat");
+  if (a.user)
+    return Usage("the user's part (--range, --point, --points, --menu, --option) goes with --bat");
   std::error_code ec;
   const fs::path dir = jwhost::PathOf(*folder);
   if (input) {
