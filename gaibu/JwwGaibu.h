@@ -57,7 +57,7 @@ struct TJwwEntLine {
   /// Number of the polyline ("pl" ... "#") it belongs to, from 1 in file order; 0 none.
   int CrvNo;
   ///@{
-  /// The end points (corners, for a solid), in drawing units.
+  /// The end points, in drawing units.
   double x1, y1, x2, y2;
   ///@}
 };
@@ -100,7 +100,10 @@ struct TJwwEntText {
   double mw, mh, md;
   ///@}
   ///@{
-  /// The end points (corners, for a solid), in drawing units.
+  /// x1, y1: the start point, in drawing units. x2, y2: the text's direction vector (dx, dy)
+  /// from the start point along the text (the host writes the vector to the text's end), not
+  /// an end point; a text whose two components both lie within 1e-10 of 0 has no direction
+  /// and is not sent.
   double x1, y1, x2, y2;
   ///@}
   ///@{
@@ -114,7 +117,7 @@ struct TJwwEntPnt {
   /// Layer, colour, line type, width and marks.
   TJwwEntAttr att;
   ///@{
-  /// The point (the insertion point, for a block), in drawing units.
+  /// The point, in drawing units.
   double px, py;
   ///@}
 };
@@ -146,7 +149,7 @@ struct TJwwEntBlk {
   /// Layer, colour, line type, width and marks.
   TJwwEntAttr att;
   ///@{
-  /// The point (the insertion point, for a block), in drawing units.
+  /// The insertion point, in drawing units.
   double px, py;
   ///@}
   /// The block's name.
@@ -160,7 +163,7 @@ struct TJwwEntSld2 {
   /// The solid colour as an RGB number (r + g * 256 + b * 65536), used when att.Col is 10.
   int Color;
   ///@{
-  /// The end points (corners, for a solid), in drawing units.
+  /// Its two points, in drawing units.
   double x1, y1, x2, y2;
   ///@}
 };
@@ -219,7 +222,7 @@ struct TJwwEntSldD {
 /// One segment of the polyline being collected by S_PLineSet.
 struct TJwwPLine {
   ///@{
-  /// The end points (corners, for a solid), in drawing units.
+  /// The segment's end points, in drawing units.
   double x1, y1, x2, y2;
   ///@}
 };
@@ -610,8 +613,9 @@ class TJGdata {
   /// ("ch" ... "c2"); dropped when the vector is null or `m` blank. Size and font from S_Mjs,
   /// S_Font.
   void S_Text(int no, double x1, double y1, double x2, double y2, const std::u16string& m);
-  /// A dimension: its line (lx1, ly1)-(lx2, ly2) and its text at (tx1, ty1) in direction (tx2,
-  /// ty2); an empty `m` writes the line's length.
+  /// A dimension: its line (lx1, ly1)-(lx2, ly2) and its text starting at (tx1, ty1) in the
+  /// direction of the vector (tx2, ty2), as S_Text; an empty `m` writes the line's length.
+  /// Dropped when the line has no length or the vector is null.
   void S_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
              double ty2, const std::u16string& m);
   /// A solid of two points; dropped when they coincide.
@@ -751,8 +755,9 @@ class TJGdata {
   /// appended to its list and to the selection order. Degenerate geometry is not added.
   void A_Text(const TJwwEntAttr& at, int ano, double ax1, double ay1, double ax2, double ay2,
               const std::u16string& am);
-  /// Adds a dimension to the model (nothing is sent) with the current attribute state, or with
-  /// `at`; appended to its list and to the selection order. Degenerate geometry is not added.
+  /// Adds a dimension (its line, its text's start point and direction vector, the text) to the
+  /// model (nothing is sent) with the current attribute state, or with `at`; appended to its
+  /// list and to the selection order. Degenerate geometry is not added.
   void A_Dim(double lx1, double ly1, double lx2, double ly2, double tx1, double ty1, double tx2,
              double ty2, const std::u16string& m);
   /// Adds a dimension to the model (nothing is sent) with the current attribute state, or with

@@ -3,7 +3,8 @@
 # build/release/:
 #  - t572-<version>.zip for Jw_cad users: t572.exe (the x86 build), t572.bat, the Japanese
 #    user guide, the licence and the runtime notices in one folder;
-#  - t572-sdk-<version>.zip, the authors' kit: jwhost.exe (the x86 build, static), the
+#  - t572-sdk-<version>.zip, the authors' kit: jwhost.exe (the x64 build, static: authors
+#    write transforms on 64-bit Windows, and it is the build the Wine suite runs), the
 #    transform library as source with its CMake build (library/), its API reference
 #    (reference/, the build's target "reference"), the example transforms with their batch
 #    files (example/), capture.bat, the English guide README.txt (with the directive table
@@ -13,7 +14,9 @@
 # fixed dates (the commit's time, in UTC), fixed modes and their entries in sorted order.
 #
 # T572_WINDOWS_BUILD: use an existing Windows build folder instead of the windows preset
-#                     (its t572, jwhost and reference targets are built here).
+#                     (its t572 and reference targets are built here).
+# T572_WINDOWS_X64_BUILD: an existing x64 build folder instead of the windows-x64 preset
+#                     (its jwhost target is built here).
 # T572_JWHOST:        an existing Linux jwhost (else the native preset's is built).
 # T572_RELEASE_OUT:   folder for the zips (default build/release).
 set -euo pipefail
@@ -22,11 +25,23 @@ ROOT=$(pwd)
 
 ./scripts/install-deps.sh
 . scripts/windows-build.sh
-windows_build t572 jwhost
+# The kit's jwhost.exe: the x64 build.
+windows_build --preset windows-x64 jwhost ||
+  { echo "release: the x64 build of jwhost failed" >&2; exit 1; }
+[ "$T572_ARCH" = x64 ] ||
+  { echo "release: $WIN_BUILD is a $T572_ARCH build; the kit's jwhost.exe is the x64 one" >&2; exit 1; }
+# Built here also in a folder handed over.
+cmake --build "$WIN_BUILD" -j "$(nproc)" --target jwhost >/dev/null ||
+  { echo "release: the x64 build of jwhost failed" >&2; exit 1; }
+KIT_JWHOST_EXE=$T572_JWHOST_EXE
+[ -f "$KIT_JWHOST_EXE" ] || { echo "release: $KIT_JWHOST_EXE was not built" >&2; exit 1; }
+
+# The program: the x86 build.
+windows_build t572
 # Built here also in a folder handed over: the API reference, from the headers as they are.
-cmake --build "$WIN_BUILD" -j "$(nproc)" --target t572 jwhost reference >/dev/null ||
-  { echo "release: the build of t572, jwhost or the reference failed" >&2; exit 1; }
-for f in "$T572_EXE" "$T572_JWHOST_EXE" "$WIN_BUILD/reference/index.html"; do
+cmake --build "$WIN_BUILD" -j "$(nproc)" --target t572 reference >/dev/null ||
+  { echo "release: the build of t572 or the reference failed" >&2; exit 1; }
+for f in "$T572_EXE" "$WIN_BUILD/reference/index.html"; do
   [ -f "$f" ] || { echo "release: $f was not built" >&2; exit 1; }
 done
 [ "$T572_ARCH" = x86 ] || echo "release: warning: shipping a $T572_ARCH build" >&2
@@ -72,7 +87,7 @@ echo "  SHA-256 $(cut -d' ' -f1 "$out/$name.zip.sha256") ($name.zip.sha256)"
 sdk=t572-sdk-$T572_VERSION
 kit=$stage/$sdk
 mkdir -p "$kit/library/cmake" "$kit/library/util" "$kit/library/gaibu" "$kit/example"
-cp "$T572_JWHOST_EXE" "$kit/jwhost.exe"
+cp "$KIT_JWHOST_EXE" "$kit/jwhost.exe"
 cp tools/capture/capture.bat "$kit/capture.bat"  # Shift-JIS, CR LF as it is
 crlf LICENSE "$kit/LICENSE.txt"
 crlf THIRD-PARTY.txt "$kit/THIRD-PARTY.txt"

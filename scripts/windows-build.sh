@@ -8,8 +8,9 @@
 #   native_jwhost              # JWHOST: the Linux jwhost the Windows answers are held to
 #
 # Configures and builds the targets with the preset (quietly; the output is shown when it
-# fails), or, when T572_WINDOWS_BUILD names an existing build folder, takes that one as it
-# is. Then WIN_BUILD is the build folder and the build's facts are set from CMake
+# fails), or, when T572_WINDOWS_BUILD (for the windows preset) or T572_WINDOWS_X64_BUILD
+# (for windows-x64) names an existing build folder, takes that one as it is. Then
+# WIN_BUILD is the build folder and the build's facts are set from CMake
 # (app/win32/build-info.sh): T572_VERSION, T572_ARCH, T572_RELEASE_NAME, T572_EXE,
 # T572_DRIVE, T572_GUIDE, T572_JWHOST_EXE, T572_OBJDUMP. Returns non-zero when
 # the build fails.
@@ -43,8 +44,13 @@ windows_build() {
   [ ${#targets[@]} -gt 0 ] || targets=(t572 t572drive)
   local root
   root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-  if [ -n "${T572_WINDOWS_BUILD:-}" ] && [ "$preset" = windows ]; then
-    WIN_BUILD=$T572_WINDOWS_BUILD
+  local handed=""
+  case $preset in
+    windows) handed=${T572_WINDOWS_BUILD:-} ;;
+    windows-x64) handed=${T572_WINDOWS_X64_BUILD:-} ;;
+  esac
+  if [ -n "$handed" ]; then
+    WIN_BUILD=$handed
   else
     WIN_BUILD=$root/build/$preset
     local log

@@ -142,7 +142,30 @@ wine_env_prefix_init() {
       printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Decorated"="N"\r\n"Managed"="N"\r\n'
     fi
   } >"$reg"
-  timeout 300 env $WINE_ENV_LOCALE "$WINE64" regedit /S 'C:\t572-env.reg' >/dev/null 2>&1 || true
+  # Without these settings the dialog's font and window frames differ from what the tests
+  # and screenshots expect, silently: a failed import stops here. regedit's exit status
+  # does not show every failure, so the values are read back too.
+  if ! timeout 300 env $WINE_ENV_LOCALE "$WINE64" regedit /S 'C:\t572-env.reg' >/dev/null 2>&1; then
+    echo "wine-env: regedit could not import $reg (font links, window setup)" >&2
+    return 1
+  fi
+  local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+  if ! _wine_env_has_value "$key" Tahoma; then
+    echo "wine-env: after regedit imported $reg, $key has no value Tahoma: the font links" \
+      "for Japanese text are missing" >&2
+    return 1
+  fi
+  key='HKCU\Software\Wine\X11 Driver'
+  if [ "${1:-0}" = 1 ] && ! _wine_env_has_value "$key" Managed; then
+    echo "wine-env: after regedit imported $reg, $key has no value Managed: Wine's windows" \
+      "would be left to a window manager" >&2
+    return 1
+  fi
+}
+
+# _wine_env_has_value KEY NAME: whether the prefix's registry holds the value NAME in KEY.
+_wine_env_has_value() {
+  timeout 120 env $WINE_ENV_LOCALE "$WINE64" reg query "$1" /v "$2" >/dev/null 2>&1
 }
 
 # wine_run_bg VAR prog args...: starts a Windows program; its pid goes into VAR.

@@ -3,9 +3,10 @@ own: they start when the session begins, where a selected test needs them, and c
 while the scenarios before them wait on Wine, one at a time in the order the tests want
 them (the first zips, the kit's builds, the second zips).
 
-- The release: the zips from the shipped x86 build (build/windows, the windows preset's, as
-  scripts/test.sh built it) and from a clean build of this commit in another folder, so that
-  both zips are checked for reproducibility from the one pair of builds.
+- The release: the zips from the preset builds (build/windows, the shipped x86 t572.exe,
+  and build/windows-x64, the kit's jwhost.exe, as scripts/test.sh built them) and from clean
+  builds of this commit in other folders, so that both zips are checked for
+  reproducibility from the one pair of releases.
 - The kit's builds: the examples built from the kit's files alone (KitBuilds).
 """
 
@@ -21,7 +22,7 @@ from concurrent.futures import Future, ThreadPoolExecutor
 from dataclasses import dataclass
 from pathlib import Path
 
-from winehelp import ROOT, read_build_info
+from winehelp import ROOT, build_lock, read_build_info
 
 BUILD_SECONDS = 1800
 JOBS = str(os.cpu_count() or 2)
@@ -29,9 +30,10 @@ JOBS = str(os.cpu_count() or 2)
 
 @dataclass
 class Release:
-    builds: list[Path]      # the x86 build folders: the preset's and a clean one
+    builds: list[Path]      # the x86 build folders (t572.exe): the preset's and a clean one
     outs: list[Path]        # their release folders
-    facts: dict[str, str]   # build-info.sh of the first build
+    facts: dict[str, str]   # build-info.sh of the first x86 build
+    kit_facts: dict[str, str]  # build-info.sh of the first x64 build (jwhost.exe)
     name: str               # t572-<version>
     sdk: str                # t572-sdk-<version>
 
@@ -80,28 +82,39 @@ def _run(cmd: list[str | Path], log: Path, **kw) -> None:
         raise AssertionError(f"{' '.join(map(str, cmd))} failed:\n" + log.read_text()[-3000:])
 
 
-def _zip_build(n: int, work: Path, jwhost: Path) -> tuple[Path, Path]:
-    """Build n zipped by release.sh into a folder of its own: 1, the preset's x86 build; 2, a
-    clean one in another folder. Gives the build and its release folder."""
+def _zip_build(n: int, work: Path, jwhost: Path) -> tuple[Path, Path, Path]:
+    """Builds n zipped by release.sh into a folder of their own: 1, the presets' builds; 2,
+    clean ones in other folders. Each pair is the x86 build of t572.exe and the x64 build of
+    the kit's jwhost.exe. Gives the x86 build, the x64 build and the release folder."""
     out, log = work / f"release-out{n}", work / f"release{n}.log"
     if n == 1:
-        build = ROOT / "build" / "windows"
-        _run(["cmake", "--preset", "windows"], log, cwd=ROOT)
-    else:
-        build = work / "release-build"
-        _run(["cmake", "-S", ROOT, "-B", build,
-              f"-DCMAKE_TOOLCHAIN_FILE={ROOT / 'cmake/mingw-w64-i686.cmake'}",
-              "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"], log)
-    _run(["cmake", "--build", build, "-j", JOBS, "--target", "t572", "jwhost"], log)
-    env = dict(os.environ, T572_WINDOWS_BUILD=str(build), T572_RELEASE_OUT=str(out),
-               T572_JWHOST=str(jwhost))
+        # The preset folders, which tests also build targets in (build_target): one at a time.
+        with build_lock:
+            return _zip(ROOT / "build" / "windows", ROOT / "build" / "windows-x64", out, log,
+                        jwhost, lambda preset: _run(["cmake", "--preset", preset], log, cwd=ROOT))
+    builds = {"windows": work / "release-build", "windows-x64": work / "release-build-x64"}
+    toolchain = {"windows": "mingw-w64-i686.cmake", "windows-x64": "mingw-w64-x86_64.cmake"}
+    return _zip(builds["windows"], builds["windows-x64"], out, log, jwhost, lambda preset: _run(
+        ["cmake", "-S", ROOT, "-B", builds[preset],
+         f"-DCMAKE_TOOLCHAIN_FILE={ROOT / 'cmake' / toolchain[preset]}",
+         "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF"], log))
+
+
+def _zip(x86: Path, x64: Path, out: Path, log: Path, jwhost: Path,
+         configure) -> tuple[Path, Path, Path]:
+    configure("windows")
+    _run(["cmake", "--build", x86, "-j", JOBS, "--target", "t572"], log)
+    configure("windows-x64")
+    _run(["cmake", "--build", x64, "-j", JOBS, "--target", "jwhost"], log)
+    env = dict(os.environ, T572_WINDOWS_BUILD=str(x86), T572_WINDOWS_X64_BUILD=str(x64),
+               T572_RELEASE_OUT=str(out), T572_JWHOST=str(jwhost))
     _run([ROOT / "scripts/release.sh"], log, env=env, cwd=ROOT)
-    return build, out
+    return x86, x64, out
 
 
-def _release(first: tuple[Path, Path], second: tuple[Path, Path]) -> Release:
+def _release(first: tuple[Path, Path, Path], second: tuple[Path, Path, Path]) -> Release:
     facts = read_build_info(first[0])
-    return Release([first[0], second[0]], [first[1], second[1]], facts,
+    return Release([first[0], second[0]], [first[2], second[2]], facts, read_build_info(first[1]),
                    facts["T572_RELEASE_NAME"], f"t572-sdk-{facts['T572_VERSION']}")
 
 
@@ -154,7 +167,7 @@ class KitBuilds:
 
 def _make_kit_builds(first: Future, work: Path, arch: str) -> KitBuilds:
     # From the first build's kit, in a copy of its own: the tests read theirs meanwhile.
-    build, out = first.result()
+    build, _, out = first.result()
     sdk = f"t572-sdk-{read_build_info(build)['T572_VERSION']}"
     unzip(out / f"{sdk}.zip", work / "kit-build-src")
     return KitBuilds(work / "kit-build-src" / sdk, work, arch)

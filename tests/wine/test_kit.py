@@ -1,19 +1,20 @@
 """The authors' kit, t572-sdk-<version>.zip, as an author gets it (from the first release
 build of test_release.py, whose two builds also show the kit's bytes reproducible):
 
-- what it holds: jwhost.exe (x86, only Windows' own DLLs), capture.bat and the examples as
+- what it holds: jwhost.exe (x64, only Windows' own DLLs), capture.bat and the examples as
   in the repository, the library as source without tests, the API reference, a guide with
   the directive table of the Linux jwhost and the first example written into it;
 - from the unzipped files alone, the examples build both ways the guide shows, without a
   warning: with MinGW-w64 (named on the command line, no toolchain file of this
   repository) through add_subdirectory, and natively with g++ against the installed
   library;
-- jwhost.exe under Wine gives the Linux jwhost's answers and drawings byte for byte, and
-  replays the example transform through its batch file as Linux does;
+- the kit's own jwhost.exe (the x64 build, which runs here on every machine) under Wine
+  gives the Linux jwhost's answers and drawings byte for byte, and replays the example
+  transform through its batch file as Linux does;
 - one arithmetic: the example "turn", which turns the selection and does trigonometry of
   its own, writes the same bytes built for Windows (under Wine) and for Linux on 100
-  random drawings. Where this machine runs no 32-bit x86 code, the Windows run is the x64
-  build, and for 32-bit x86 only the flags are checked: the kit configured with the i686
+  random drawings. Where this machine runs no 32-bit x86 code, the example's Windows run is
+  the x64 build, and for 32-bit x86 only the flags are checked: the kit configured with the i686
   MinGW-w64 compiler gives the example's own source -msse2 -mfpmath=sse. (No emulator
   stands in: qemu-i386 computes the x87's fsin and fcos in doubles, so its answers differ
   from a real x86's.)
@@ -32,7 +33,7 @@ import pytest
 
 from conftest import FIRST
 from releasehelp import KitBuilds, first_release, kit_builds, pe_format, unzip
-from winehelp import ROOT, build_target, file_difference
+from winehelp import ROOT, file_difference
 
 pytestmark = pytest.mark.seconds(300)
 
@@ -75,8 +76,8 @@ def test_kit_entries(kit, checks):
     for f in ("recolour.cpp", "recolour.bat", "turn.cpp", "turn.bat", "CMakeLists.txt"):
         checks.same_file(f"example/{f} as in the repository", K / "example" / f,
                          ROOT / "examples/transform" / f)
-    objdump = release.facts["T572_OBJDUMP"]
-    checks.eq("jwhost.exe is the x86 build", pe_format(objdump, K / "jwhost.exe"), "pei-i386")
+    objdump = release.kit_facts["T572_OBJDUMP"]
+    checks.eq("jwhost.exe is the x64 build", pe_format(objdump, K / "jwhost.exe"), "pei-x86-64")
     dump = subprocess.run([objdump, "-p", str(K / "jwhost.exe")], capture_output=True, text=True,
                           timeout=60).stdout
     dlls = {l.split("DLL Name:")[1].strip().lower() for l in dump.splitlines() if "DLL Name:" in l}
@@ -95,9 +96,13 @@ def test_guide(kit, jwhost, checks):
     guide = raw.decode("utf-8-sig").replace("\r\n", "\n")
     checks.eq("no placeholder left", re.findall(r"@[A-Z_]+@", guide), [])
     indent = lambda text: "\n".join(("     " + l).rstrip() for l in text.splitlines())
-    directives = subprocess.run([str(jwhost), "directives"], capture_output=True, text=True,
-                                timeout=60).stdout
-    checks.that(indent(directives) in guide, "the directive table is jwhost's own",
+    done = subprocess.run([str(jwhost), "directives"], capture_output=True, text=True, timeout=60)
+    checks.eq("jwhost directives ended with 0", done.returncode, 0)
+    # Both tables, each with a row: empty output would be "in" any guide.
+    tables = re.findall(r"^\| (?:directive|answer line) \|.*\n\|---\|---\|---\|\n\| `", done.stdout,
+                        re.M)
+    checks.eq("jwhost directives printed its two tables, each with rows", len(tables), 2)
+    checks.that(indent(done.stdout) in guide, "the directive table is jwhost's own",
                 "jwhost directives is not in the guide")
     turn = (ROOT / "examples/transform/turn.cpp").read_text()
     checks.that(indent(turn) in guide, "the first transform is example/turn.cpp, whole",
@@ -155,24 +160,14 @@ def lay_out(folder: Path, K: Path, recolour: Path) -> None:
     shutil.copy(recolour, folder / "ex" / recolour.name)
 
 
-def jwhost_exe(K: Path, build) -> Path:
-    """The kit's jwhost.exe, or the same source's x64 build where x86 does not run."""
-    if build.arch == "x86":
-        return K / "jwhost.exe"
-    print("NOTE this machine runs no 32-bit x86 code: the x64 jwhost.exe of this commit runs "
-          "in place of the kit's x86 one")
-    return build_target(build.folder, "jwhost")
-
-
-def test_jwhost_exe_answers_as_linux(kit, builds, wine, build, work, jwhost, checks):
+def test_jwhost_exe_answers_as_linux(kit, builds, wine, work, jwhost, checks):
     K, _ = kit
     lin, win = work / "kit-linux", wine.drive_c / "kit"
     for f in (lin, win):
         shutil.rmtree(f, ignore_errors=True)
     lay_out(lin, K, builds.program("recolour"))
     lay_out(win, K, builds.exe("recolour"))
-    exe = jwhost_exe(K, build)
-    shutil.copy(exe, win / "jwhost.exe")
+    shutil.copy(K / "jwhost.exe", win / "jwhost.exe")
     s = Sides(wine, jwhost, lin, win, win / "jwhost.exe")
 
     for bat in ("t572.bat", "capture.bat", "ex/recolour.bat"):
@@ -201,7 +196,7 @@ def test_jwhost_exe_answers_as_linux(kit, builds, wine, build, work, jwhost, che
     checks.eq("native recolour ended with 0", native.returncode, 0)
     rc, out = wine.run("cmd", "/c", "recolour.bat", secs=60, cwd=win / "ex")
     checks.eq("recolour.bat under Wine ended with 0", rc, 0)
-    s.same(checks, f"recolour: {build.arch} through add_subdirectory as Linux against the "
+    s.same(checks, f"recolour: {builds.arch} through add_subdirectory as Linux against the "
            "installed library", "ex/JWC_TEMP.TXT")
     s.step(checks, "host-read", "host-read", "--bat", "ex/recolour.bat", "full.txt",
            "ex/JWC_TEMP.TXT", "-o", "applied.txt")

@@ -9,6 +9,7 @@ from __future__ import annotations
 import os
 import signal
 import subprocess
+import threading
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -212,11 +213,17 @@ class Driver:
 # ---- Checks ---------------------------------------------------------------------------------
 
 
+# Held while a preset's build folder is built: the release's builds (releasehelp.py) run in
+# a thread of their own, and two builds at once in one folder would spoil it.
+build_lock = threading.Lock()
+
+
 def build_target(folder: Path, target: str) -> Path:
     """A jwhost target of a Windows build folder, built every time (an up-to-date build does
     nothing): an exe left from an earlier commit would otherwise be run in place of this one."""
-    done = subprocess.run(["cmake", "--build", str(folder), "--target", target],
-                          capture_output=True, text=True, timeout=900)
+    with build_lock:
+        done = subprocess.run(["cmake", "--build", str(folder), "--target", target],
+                              capture_output=True, text=True, timeout=900)
     assert done.returncode == 0, f"building {target} failed: {done.stdout[-2000:]}{done.stderr[-2000:]}"
     exe = folder / "tools" / "jwhost" / f"{target}.exe"
     assert exe.is_file(), f"missing {exe}"

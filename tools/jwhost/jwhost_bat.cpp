@@ -33,12 +33,11 @@ void NotModelled(const Directive& d, Plan& p) {
 }
 
 void Selection(const Directive& d, Plan& p) {
-  p.selection = d.key[2] - '0';
-  p.selectionLine = d.line;
+  p.selection = d.number;
 }
 
 void Group(const Directive& d, Plan& p) {
-  if (d.key == "#g0") {
+  if (d.number == 0) {
     p.allGroups = false;
     return;
   }
@@ -62,9 +61,7 @@ void KeepOut(const Directive& d, Plan& p) {
 
 void Point(const Directive& d, Plan& p) {
   PointAsk a{d.number, PointKind::kPlain, "", Where(d), true};
-  const auto cut = d.key.find_first_not_of("0123456789", 1);
-  const std::string suffix = cut == std::string::npos ? "" : d.key.substr(cut);
-  if (suffix == "#") {
+  if (d.Is(Row::kPointRow)) {
     // A row: the points after the last one asked, up to n, clicked in a row; the user may
     // end it early.
     int from = 1;
@@ -73,10 +70,10 @@ void Point(const Directive& d, Plan& p) {
       p.points.push_back({k, PointKind::kRow, "", Where(d), false});
     return;
   }
-  if (suffix == "-") a.kind = PointKind::kRubber;
-  if (suffix == "ln" || suffix == "ci" || suffix == "ch") {
+  if (d.Is(Row::kPointRubber)) a.kind = PointKind::kRubber;
+  if (d.Is(Row::kPointPick)) {
     a.kind = PointKind::kPick;
-    a.suffix = suffix;
+    a.suffix = d.key.substr(d.key.find_first_not_of("#0123456789"));  // "ln", "ci", "ch"
   }
   p.points.erase(std::remove_if(p.points.begin(), p.points.end(),
                                 [&](const PointAsk& q) { return q.number == a.number; }),
@@ -95,134 +92,159 @@ void Option(const Directive& d, Plan& p) {
   p.options.push_back(o);
 }
 
-const std::vector<DirectiveFamily> kTable = {
-    {"#jww", Verdict::kModelled, 0, 0,
+constexpr std::array<DirectiveFamily, 27> kTable = {{
+    {Row::kJww, "#jww", Verdict::kModelled, 0, 0,
      "required: declares a Windows-format transform; without it the host does not list the "
      "batch file [reported] (status 4)",
      nullptr},
-    {"#jw", Verdict::kNotModelled, 0, 0,
+    {Row::kDosFormat, "#jw", Verdict::kNotModelled, 0, 0,
      "the old DOS format: what the host writes for it is not documented", NotModelled},
-    {"#cd", Verdict::kModelled, 0, 0,
+    {Row::kCd, "#cd", Verdict::kModelled, 0, 0,
      "JWC_TEMP.TXT in the batch file's folder, which is the current folder of the run; "
      "without it both are the host's own folder (for jwhost: its current folder)",
      [](const Directive&, Plan& p) { p.cd = true; }},
-    {"#h0 … #h4", Verdict::kReported, 0, 0,
+    {Row::kSelection, "#h0 … #h4", Verdict::kReported, 0, 0,
      "the selection mode: #h0 nothing selected, #h1 inside the range, #h2 inside or crossing "
      "it, #h3 texts inside it, #h4 the whole drawing; with no #h… line nothing is selected "
      "[reported; #h0: one author says the range is written, not modelled]",
      Selection},
-    {"#hc", Verdict::kModelled, 0, 0, "the message shown while the user selects (anywhere "
-     "among the directives)",
+    {Row::kPrompt, "#hc", Verdict::kModelled, 0, 0,
+     "the message shown while the user selects (anywhere among the directives)",
      [](const Directive& d, Plan& p) { p.prompt = std::string(TrimLeft(d.text)); }},
-    {"#g0 #g1", Verdict::kReported, 0, 0,
+    {Row::kGroups, "#g0 #g1", Verdict::kReported, 0, 0,
      "#g0 (the default) only the current layer group can be selected; #g1 every group, "
      "only on the line right after #h… and not with #h0, #h4 or no #h… [reported]",
      Group},
-    {"#ht…", Verdict::kReported, 0, 0,
+    {Row::kKeepOut, "#ht…", Verdict::kReported, 0, 0,
      "digits 1 to 4 keep blocks, curves (polylines), dimensions, solids out of writing and "
      "erasing [reported]; reading taken: every digit 1 to 4 after #ht counts, so #ht10 keeps "
      "blocks out (the other reading, a kind and an on/off digit, would keep nothing out)",
      KeepOut},
-    {"#hp", Verdict::kReported, 0, 0,
+    {Row::kPaperOrigin, "#hp", Verdict::kReported, 0, 0,
      "coordinates written from the paper's lower-left corner (half the sheet \"hzs\" at each "
      "group's scale added), and the answer's taken back from it; the transform needs #zs to "
      "turn them back [reported]",
      [](const Directive&, Plan& p) { p.hp = true; }},
-    {"#zw", Verdict::kModelled, kWidths, kWidths,
+    {Row::kWidths, "#zw", Verdict::kModelled, kWidths, kWidths,
      "the host's widths \"lw\" are written, and the answer's width commands are applied "
      "(without it they are ignored: status 4)",
      nullptr},
-    {"#bz", Verdict::kModelled, kPaperUnits, 0,
+    {Row::kPaperUnits, "#bz", Verdict::kModelled, kPaperUnits, 0,
      "coordinates in paper units, the line \"bz\": the full file must be in paper units, and "
      "without #bz must not be; an answer with geometry must send \"bz\" too",
      nullptr},
-    {"#zs", Verdict::kModelled, kSheetSize, 0, "the sheet size \"hzs\" is written", nullptr},
-    {"#gn", Verdict::kModelled, kLayerTable, 0,
+    {Row::kSheetSize, "#zs", Verdict::kModelled, kSheetSize, 0, "the sheet size \"hzs\" is written",
+     nullptr},
+    {Row::kLayerTable, "#gn", Verdict::kModelled, kLayerTable, 0,
      "after the entities a second \"#\" and the layer table: group by group \"lgN SS\", "
      "\"lgn name\", each layer \"lyN SS\", \"lyn name\"",
      nullptr},
-    {"#zz", Verdict::kModelled, kAttrBits, 0, "the attribute lines \"z1\" … \"z5\" are written",
-     nullptr},
-    {"#zc", Verdict::kModelled, kTextBase, 0, "the text base points \"cc\" are written", nullptr},
-    {"#hf", Verdict::kModelled, kFileName, 0, "the drawing's file name \"file=\" is written",
-     nullptr},
-    {"#0", Verdict::kReported, 0, 0,
+    {Row::kAttrBits, "#zz", Verdict::kModelled, kAttrBits, 0,
+     "the attribute lines \"z1\" … \"z5\" are written", nullptr},
+    {Row::kTextBase, "#zc", Verdict::kModelled, kTextBase, 0,
+     "the text base points \"cc\" are written", nullptr},
+    {Row::kFileName, "#hf", Verdict::kModelled, kFileName, 0,
+     "the drawing's file name \"file=\" is written", nullptr},
+    {Row::kReference, "#0", Verdict::kReported, 0, 0,
      "the reference point, written as \"hp0 x y\": the answer's coordinates are taken from "
      "it [reported]",
      Point},
-    {"#1 … #99", Verdict::kModelled, 0, 0,
+    {Row::kPoint, "#1 … #99", Verdict::kModelled, 0, 0,
      "indicated point n, written as \"hpn x y\" (--point, --points, or an \"hpn\" line of the "
      "full file); not given: not modelled (status 5)",
      Point},
-    {"#2# … #99#", Verdict::kModelled, 0, 0,
+    {Row::kPointRow, "#2# … #99#", Verdict::kModelled, 0, 0,
      "the points after the last one asked, up to n, clicked in a row; those given are "
      "written, and the row may end early (reading taken)",
      Point},
-    {"#1- … #99-", Verdict::kModelled, 0, 0,
+    {Row::kPointRubber, "#1- … #99-", Verdict::kModelled, 0, 0,
      "a point with a rubber line shown to it while clicking (a display aid): written as "
      "\"hpn x y\"",
      Point},
-    {"#1ln #1ci #1ch …", Verdict::kReported, 0, 0,
+    {Row::kPointPick, "#1ln #1ci #1ch …", Verdict::kReported, 0, 0,
      "a point taken on a line, a circle or arc, a text: written as \"hpnln x y\" (ci, ch), "
      "and the selected entity of that kind nearest to it is marked by \"hhpn\" [reported]",
      Point},
-    {"#hm", Verdict::kReported, 0, 0,
+    {Row::kMenu, "#hm", Verdict::kReported, 0, 0,
      "a menu \"|item 1|item 2|…\": --menu N picks item N, whose #:N section applies, and N "
      "reaches the batch file as %1 [reported]",
      nullptr},
-    {"#:n", Verdict::kModelled, 0, 0,
+    {Row::kSection, "#:n", Verdict::kModelled, 0, 0,
      "the directives of menu item n, up to the next #e (labels in a row share them)", nullptr},
-    {"#c", Verdict::kReported, 0, 0,
+    {Row::kOption, "#c", Verdict::kReported, 0, 0,
      "asks the user to type a value (\"prompt/_prefix\"): --option TEXT, in the order asked, "
      "reaches the batch file as the next parameter after its prefix [reported]; a blank "
      "option sends none (inferred)",
      Option},
-    {"#hr", Verdict::kReported, 0, 0,
+    {Row::kRepeat, "#hr", Verdict::kReported, 0, 0,
      "the host offers the transform again after the run; jwhost plays one round and says so",
      [](const Directive&, Plan& p) { p.repeat = true; }},
-    {"#h/NAME", Verdict::kReported, 0, 0,
+    {Row::kChain, "#h/NAME", Verdict::kReported, 0, 0,
      "after the run the host goes on to the transform NAME (beside this batch file), bounded "
      "as the answer's h/ is",
      [](const Directive& d, Plan& p) { p.chain = std::string(TrimLeft(d.text)); }},
-    {"#f", Verdict::kNotModelled, 0, 0,
+    {Row::kStartOption, "#f", Verdict::kNotModelled, 0, 0,
      "a start option whose effect the sources do not describe", NotModelled},
-    {"#e", Verdict::kModelled, 0, 0,
+    {Row::kEnd, "#e", Verdict::kModelled, 0, 0,
      "ends the directives (of a menu section: that section's); without it the host reads to "
      "the end of the file",
      nullptr},
-};
+}};
 
-// The keywords after '#', longest first where one begins another ("jww" before "jw").
+// Row r stands at index r, so that a row is found by its name.
+constexpr bool RowsInOrder() {
+  for (std::size_t i = 0; i < kTable.size(); ++i)
+    if (static_cast<std::size_t>(kTable[i].row) != i) return false;
+  return static_cast<std::size_t>(Row::kEnd) + 1 == kTable.size();
+}
+static_assert(RowsInOrder(), "the directive table's rows are not in the order of Row");
+
+constexpr const DirectiveFamily* RowOf(Row r) {
+  return &kTable[static_cast<std::size_t>(r)];
+}
+
+// The keywords after '#', longest first where one begins another ("jww" before "jw"). A
+// digit at the end of one (#h1, #g0) is the directive's number.
 struct Key {
   std::string_view key;
-  std::size_t row;
+  Row row;
 };
-const std::array<Key, 25> kKeys = {{{"jww", 0},
-                                    {"jw", 1},
-                                    {"cd", 2},
-                                    {"h0", 3},
-                                    {"h1", 3},
-                                    {"h2", 3},
-                                    {"h3", 3},
-                                    {"h4", 3},
-                                    {"hc", 4},
-                                    {"g0", 5},
-                                    {"g1", 5},
-                                    {"ht", 6},
-                                    {"hp", 7},
-                                    {"zw", 8},
-                                    {"bz", 9},
-                                    {"zs", 10},
-                                    {"gn", 11},
-                                    {"zz", 12},
-                                    {"zc", 13},
-                                    {"hf", 14},
-                                    {"hm", 20},
-                                    {"hr", 23},
-                                    {"h/", 24},
-                                    {"f", 25},
-                                    {"e", 26}}};
-constexpr std::size_t kRowOption = 22, kRowSection = 21;
+// clang-format off
+constexpr std::array<Key, 25> kKeys = {{
+    {"jww", Row::kJww},
+    {"jw", Row::kDosFormat},
+    {"cd", Row::kCd},
+    {"h0", Row::kSelection},
+    {"h1", Row::kSelection},
+    {"h2", Row::kSelection},
+    {"h3", Row::kSelection},
+    {"h4", Row::kSelection},
+    {"hc", Row::kPrompt},
+    {"g0", Row::kGroups},
+    {"g1", Row::kGroups},
+    {"ht", Row::kKeepOut},
+    {"hp", Row::kPaperOrigin},
+    {"zw", Row::kWidths},
+    {"bz", Row::kPaperUnits},
+    {"zs", Row::kSheetSize},
+    {"gn", Row::kLayerTable},
+    {"zz", Row::kAttrBits},
+    {"zc", Row::kTextBase},
+    {"hf", Row::kFileName},
+    {"hm", Row::kMenu},
+    {"hr", Row::kRepeat},
+    {"h/", Row::kChain},
+    {"f", Row::kStartOption},
+    {"e", Row::kEnd},
+}};
+// clang-format on
+
+// Valid UTF-8: plain ASCII, or UTF-8 holding multibyte characters.
+bool Utf8Text(std::string_view s) {
+  return LooksLikeUtf8(s) || std::all_of(s.begin(), s.end(), [](char c) {
+           return static_cast<unsigned char>(c) < 0x80;
+         });
+}
 
 int Digits(std::string_view s, std::size_t& i, std::size_t most) {
   const std::size_t from = i;
@@ -298,7 +320,7 @@ void CheckCommandLine(std::string_view line, int no, BatFile& bat) {
 
 }  // namespace
 
-const std::vector<DirectiveFamily>& DirectiveTable() {
+std::span<const DirectiveFamily> DirectiveTable() {
   return kTable;
 }
 
@@ -353,7 +375,7 @@ std::optional<Directive> ParseDirective(std::string_view line, int lineNo, std::
   if (!rest.empty() && rest[0] == ':') {
     i = 1;
     d.number = Digits(rest, i, 2);
-    d.row = &kTable[kRowSection];
+    d.row = RowOf(Row::kSection);
     d.key = "#:" + (d.number < 0 ? std::string() : std::to_string(d.number));
   } else if (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest[0]))) {
     d.number = Digits(rest, i, 2);
@@ -368,24 +390,24 @@ std::optional<Directive> ParseDirective(std::string_view line, int lineNo, std::
         i += 2;
       }
     }
-    const std::size_t row = d.number == 0                 ? 15
-                            : suffix == "#"               ? 17
-                            : suffix == "-"               ? 18
-                            : !suffix.empty()             ? 19
-                                                          : 16;
-    d.row = &kTable[row];
+    d.row = RowOf(d.number == 0     ? Row::kReference
+                  : suffix == "#"   ? Row::kPointRow
+                  : suffix == "-"   ? Row::kPointRubber
+                  : !suffix.empty() ? Row::kPointPick
+                                    : Row::kPoint);
     d.key = "#" + std::to_string(d.number) + suffix;
   } else {
     const std::string low = Lower(rest.substr(0, 3));
     for (const Key& k : kKeys) {
       if (!StartsWith(low, k.key)) continue;
-      d.row = &kTable[k.row];
+      d.row = RowOf(k.row);
       d.key = "#" + std::string(k.key);
       i = k.key.size();
+      if (std::isdigit(static_cast<unsigned char>(k.key.back()))) d.number = k.key.back() - '0';
       break;
     }
     if (d.row == nullptr && StartsWith(low, "c")) {
-      d.row = &kTable[kRowOption];
+      d.row = RowOf(Row::kOption);
       d.key = "#c";
       i = 1;
     }
@@ -428,26 +450,37 @@ BatFile ReadBat(std::string_view bytes) {
     bat.findings.push_back({Status::kMisread, "line " + std::to_string(firstLf) + ": ends in LF alone (" +
                                                   std::to_string(lfOnly) + " such lines); the host expects CR LF"});
   const auto raw = Lines(bytes);
-  // The encoding: a byte-order mark, or UTF-8 text that is no Shift-JIS, makes it UTF-8
-  // [reported]; Shift-JIS otherwise.
-  if (!bat.utf8) {
-    bool utf8 = false, sjis = true;
-    for (const auto l : raw) {
-      utf8 = utf8 || LooksLikeUtf8(l);
-      sjis = sjis && ValidShiftJis(l);
-    }
-    bat.utf8 = utf8;
+  // The encoding. A byte-order mark makes it UTF-8 [reported]. Without one, text that is
+  // UTF-8 and no Shift-JIS is UTF-8. Text valid both ways (it holds Japanese only where the
+  // Shift-JIS bytes happen to form UTF-8) is read as Shift-JIS: that is the batch file's
+  // documented encoding, and the mark is the only sign of UTF-8 the host is reported to
+  // read. Anything else is Shift-JIS, with its faulty lines named.
+  const bool sjis = ValidShiftJis(bytes), utf8 = LooksLikeUtf8(bytes);
+  bat.utf8 = bat.bom || (utf8 && !sjis);
+  if (!bat.bom && utf8 && sjis)
+    bat.notes.push_back(
+        "the batch file's text is Shift-JIS and UTF-8 alike: read as Shift-JIS, "
+        "the batch file's own encoding (the reading taken); meant as UTF-8, it needs "
+        "a byte-order mark, the sign of UTF-8 the host is reported to read");
+  for (std::size_t k = 0; k < raw.size(); ++k) {
+    const bool lineSjis = ValidShiftJis(raw[k]), lineUtf8 = Utf8Text(raw[k]);
+    if (bat.utf8 ? lineUtf8 : lineSjis) continue;
+    const std::string what = !lineSjis && !lineUtf8 ? "neither Shift-JIS nor UTF-8"
+                             : bat.utf8
+                                 ? "Shift-JIS in a file its byte-order mark makes UTF-8"
+                                 : "UTF-8 in a file read as Shift-JIS (other lines are no UTF-8)";
+    bat.findings.push_back({Status::kMisread, "line " + std::to_string(k + 1) + ": " + what +
+                                                  ": the host misreads its text"});
   }
-  for (std::size_t k = 0; k < raw.size(); ++k)
-    if (bat.utf8 ? !(LooksLikeUtf8(raw[k]) || ValidShiftJis(raw[k]))
-                 : !ValidShiftJis(raw[k]))
-      bat.findings.push_back({Status::kMisread, "line " + std::to_string(k + 1) + ": neither "
-                              "Shift-JIS nor UTF-8: the host misreads its text"});
   if (bat.utf8)
-    bat.notes.push_back(std::string("the batch file is UTF-8") + (bat.bom ? " (with a byte-order mark)" : "") +
-                        ": the host writes and reads JWC_TEMP.TXT in UTF-8 [reported]; jwhost "
-                        "writes it with a byte-order mark, which the library needs (whether the host "
-                        "writes one is not known)");
+    bat.notes.push_back(
+        std::string("the batch file is UTF-8") +
+        (bat.bom ? " (with a byte-order mark)"
+                 : " (without a byte-order mark, read so because its text is no "
+                   "Shift-JIS: the reading taken)") +
+        ": the host writes and reads JWC_TEMP.TXT in UTF-8 [reported]; jwhost "
+        "writes it with a byte-order mark, which the library needs (whether the host "
+        "writes one is not known)");
 
   // Where the directives read go: the main part, the open menu sections (labels in a row
   // share what follows up to their #e), or nowhere after the last #e.
@@ -465,8 +498,8 @@ BatFile ReadBat(std::string_view bytes) {
       if (!StartsWithNoCase(t, "rem") && !StartsWithNoCase(t, "@rem")) CheckCommandLine(text, lineNo, bat);
       continue;
     }
-    if (d->key == "#jww") bat.jww = true;
-    if (d->key == "#hm") {
+    if (d->Is(Row::kJww)) bat.jww = true;
+    if (d->Is(Row::kMenu)) {
       // "#hm[title] |item 1|item 2|…"
       const std::string& s = d->text;
       const auto bar = s.find('|');
@@ -483,7 +516,7 @@ BatFile ReadBat(std::string_view bytes) {
       }
       while (!bat.menu.empty() && bat.menu.back().empty()) bat.menu.pop_back();
     }
-    if (d->row == &kTable[kRowSection]) {
+    if (d->Is(Row::kSection)) {
       if (d->number < 1) {
         bat.findings.push_back({Status::kMisread, "line " + std::to_string(lineNo) + ": \"" + d->key +
                                                       "\" has no item number"});
@@ -495,7 +528,7 @@ BatFile ReadBat(std::string_view bytes) {
       bat.sections[d->number];
       continue;
     }
-    if (d->key == "#e") {
+    if (d->Is(Row::kEnd)) {
       // Listed with the directives it ends.
       if (state == kMain) bat.main.push_back(*d);
       for (const int n : open) bat.sections[n].push_back(*d);
@@ -540,8 +573,10 @@ Plan PlanFor(const BatFile& bat, int menuItem) {
     p.writes |= d->row->writes;
     p.reads |= d->row->reads;
     if (d->row->apply != nullptr) d->row->apply(*d, p);
-    const bool selectionLine = d->row == &kTable[3];
-    p.selectionBlock = selectionLine || (p.selectionBlock && (d->key == "#hc" || d->key == "#ht" || d->key == "#g0"));
+    // The selection's own lines: #h…, then #hc, #ht… and #g0.
+    p.selectionBlock = d->Is(Row::kSelection) ||
+                       (p.selectionBlock && (d->Is(Row::kPrompt) || d->Is(Row::kKeepOut) ||
+                                             (d->Is(Row::kGroups) && d->number == 0)));
   }
   if (p.allGroups && (p.selection <= 0 || p.selection == 4))
     p.notes.push_back("#g1 has no effect with " +

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,9 +43,41 @@ std::string_view VerdictText(Verdict v);  // "modelled", "[reported]", "not mode
 struct Plan;
 struct Directive;
 
+// The rows of the directive table, in the order jwhost directives lists them.
+enum class Row {
+  kJww,          // #jww
+  kDosFormat,    // #jw
+  kCd,           // #cd
+  kSelection,    // #h0 … #h4
+  kPrompt,       // #hc
+  kGroups,       // #g0 #g1
+  kKeepOut,      // #ht…
+  kPaperOrigin,  // #hp
+  kWidths,       // #zw
+  kPaperUnits,   // #bz
+  kSheetSize,    // #zs
+  kLayerTable,   // #gn
+  kAttrBits,     // #zz
+  kTextBase,     // #zc
+  kFileName,     // #hf
+  kReference,    // #0
+  kPoint,        // #1 … #99
+  kPointRow,     // #2# … #99#
+  kPointRubber,  // #1- … #99-
+  kPointPick,    // #1ln #1ci #1ch …
+  kMenu,         // #hm
+  kSection,      // #:n
+  kOption,       // #c
+  kRepeat,       // #hr
+  kChain,        // #h/NAME
+  kStartOption,  // #f
+  kEnd,          // #e
+};
+
 // One row of the directive table: a directive family, what jwhost does for it (or why it
 // does not model it), and what it sets in the plan of a run.
 struct DirectiveFamily {
+  Row row;
   std::string_view family;   // as written in a batch file: "#zw", "#h0 … #h4", …
   Verdict verdict;
   unsigned writes;           // line families host-write writes because of it
@@ -53,8 +86,8 @@ struct DirectiveFamily {
   void (*apply)(const Directive& d, Plan& plan);  // nullptr: nothing to set
 };
 
-// The directive table, in the order jwhost directives lists it.
-const std::vector<DirectiveFamily>& DirectiveTable();
+// The directive table, in the order jwhost directives lists it: row r at index r.
+std::span<const DirectiveFamily> DirectiveTable();
 
 // The answer's control lines and what the host does with each.
 struct AnswerKeyword {
@@ -71,7 +104,8 @@ struct Directive {
   std::string key;    // "#hc", "#12ln", "#:2"
   std::string text;   // UTF-8, as written after the keyword
   int line = 0;
-  int number = -1;    // a point's or a menu section's number
+  int number = -1;  // a point's or a menu section's number; the digit of #h0 … #h4, #g0, #g1
+  bool Is(Row r) const { return row != nullptr && row->row == r; }
 };
 
 // Reads the directive on one line ("REM #hc text"); nullopt when the line holds none.
@@ -99,7 +133,6 @@ struct Plan {
   int menuItem = 0;          // 0: no menu
   unsigned writes = 0, reads = 0;
   int selection = -1;        // #h0 … #h4; -1: no #h… line
-  int selectionLine = -1;
   bool allGroups = false;    // #g1 where it takes effect
   unsigned keptOut = 0;      // KeptOut bits
   bool cd = false, hp = false, repeat = false;

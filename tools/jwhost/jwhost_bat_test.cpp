@@ -49,7 +49,7 @@ TEST(ReadBat, FindingsOfTheWholeFile) {
       {"a comment holding a # far right", Crlf({"REM #jww", "REM see issue #12", "REM #e"}), nullptr},
       {"#hc after #hm and #zz", Crlf({"REM #jww", "REM #hm |a|b|", "REM #zz", Sjis("REM #hc内法を指示"), "REM #:1", "REM #:2", "REM #e"}), nullptr},
       {"text glued to directives", Crlf({"REM #jww", "REM #h1", Sjis("REM #0基準点を指示"), Sjis("REM #1-%d道路を"), "REM #e"}), nullptr},
-      {"UTF-8 without a mark", Crlf({"REM #jww", "REM #h1", "REM #hc 内法を指示", "REM #e"}), nullptr},
+      {"UTF-8 without a mark", Crlf({"REM #jww", "REM #h1", "REM #hc 円を選択", "REM #e"}), nullptr},
       {"UTF-8 with a mark", "\xEF\xBB\xBF" + Crlf({"REM #jww", "REM #hc 選択", "REM #e"}), nullptr},
       {"neither Shift-JIS nor UTF-8", Crlf({"@REM \xFF memo", "REM #jww", "REM #e"}), "line 1: neither Shift-JIS nor UTF-8"},
       {"LF line ends", "REM #jww\r\nREM #cd\nREM #e\n", "line 2: ends in LF alone (2 such lines)"},
@@ -96,16 +96,65 @@ TEST(ReadBat, StartWithoutWaitIsANote) {
   }
 }
 
+// The encoding, one row per kind of text: a byte-order mark decides; without one, text
+// that is UTF-8 and no Shift-JIS is UTF-8; text valid both ways is read as Shift-JIS (the
+// batch file's own encoding), said in a note; text that is neither is named line by line.
 TEST(ReadBat, EncodingFollowsTheBatchFile) {
-  EXPECT_FALSE(jwhost::ReadBat(Crlf({"REM #jww", Sjis("REM #hc 選択"), "REM #e"})).utf8);
-  EXPECT_FALSE(jwhost::ReadBat(Crlf({"REM #jww", "REM #e"})).utf8);  // ASCII: Shift-JIS
-  EXPECT_TRUE(jwhost::ReadBat(Crlf({"REM #jww", "REM #hc 選択", "REM #e"})).utf8);
-  const auto bom = jwhost::ReadBat("\xEF\xBB\xBF" + Crlf({"REM #jww", "REM #e"}));
-  EXPECT_TRUE(bom.utf8 && bom.bom);
-  EXPECT_THAT(bom.notes, Contains(HasSubstr("UTF-8 [reported]")));
-  // The text of a Shift-JIS file is read as text.
-  const auto sjis = jwhost::ReadBat(Crlf({Sjis("@REM 表示ソフト"), "REM #jww", Sjis("REM #hc 表示ソ"), "REM #e"}));
-  EXPECT_EQ(jwhost::PlanFor(sjis, 0).prompt, "表示ソ");
+  // Half-width katakana as older batch files write it: D7 B2 DD A6 is valid UTF-8 too.
+  const std::string both = Sjis("ﾗｲﾝｦ");
+  ASSERT_EQ(both, "\xD7\xB2\xDD\xA6");
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool utf8;
+    const char* prompt;   // #hc as read
+    const char* note;     // part of a note on the encoding; nullptr for none
+    const char* finding;  // part of the one finding; nullptr for none
+  } cases[] = {
+      {"pure ASCII", Crlf({"REM #jww", "REM #hc pick", "REM #e"}), false, "pick", nullptr, nullptr},
+      {"a mark, ASCII", "\xEF\xBB\xBF" + Crlf({"REM #jww", "REM #hc pick", "REM #e"}), true, "pick",
+       "UTF-8 (with a byte-order mark)", nullptr},
+      {"a mark, Japanese", "\xEF\xBB\xBF" + Crlf({"REM #jww", "REM #hc 選択", "REM #e"}), true,
+       "選択", "UTF-8 [reported]", nullptr},
+      {"Shift-JIS that is also UTF-8", Crlf({"REM #jww", "REM #hc " + both, "REM #e"}), false,
+       "ﾗｲﾝｦ", "Shift-JIS and UTF-8 alike: read as Shift-JIS", nullptr},
+      {"the same with a mark", "\xEF\xBB\xBF" + Crlf({"REM #jww", "REM #hc " + both, "REM #e"}),
+       true, "\xD7\xB2\xDD\xA6", "UTF-8 (with a byte-order mark)", nullptr},
+      {"Shift-JIS", Crlf({"REM #jww", Sjis("REM #hc 表示ソ"), "REM #e"}), false, "表示ソ", nullptr,
+       nullptr},
+      {"UTF-8, no Shift-JIS", Crlf({"REM #jww", "REM #hc 円を選択", "REM #e"}), true, "円を選択",
+       "without a byte-order mark, read so because its text is no Shift-JIS", nullptr},
+      // E5 86 85 E6 B3 95 … pairs up as Shift-JIS too: without a mark it is taken as such.
+      {"UTF-8 that is also Shift-JIS", Crlf({"REM #jww", "REM #hc 内法を指示", "REM #e"}), false,
+       nullptr, "Shift-JIS and UTF-8 alike: read as Shift-JIS", nullptr},
+      {"neither", Crlf({"REM #jww", "REM #hc \xFF", "REM #e"}), false, nullptr, nullptr,
+       "line 2: neither Shift-JIS nor UTF-8"},
+      {"a Shift-JIS line after a mark",
+       "\xEF\xBB\xBF" + Crlf({"REM #jww", Sjis("REM #hc 表示"), "REM #e"}), true, nullptr,
+       "UTF-8 (with a byte-order mark)",
+       "line 2: Shift-JIS in a file its byte-order mark makes UTF-8"},
+      {"a UTF-8 line among Shift-JIS",
+       Crlf({"REM #jww", Sjis("REM #hc 表示"), "REM 選択", "REM #e"}), false, "表示", nullptr,
+       "line 3: UTF-8 in a file read as Shift-JIS"},
+  };
+  for (const auto& c : cases) {
+    const auto bat = jwhost::ReadBat(c.bytes);
+    EXPECT_EQ(bat.utf8, c.utf8) << c.what;
+    const auto plan = jwhost::PlanFor(bat, 0);
+    if (c.prompt != nullptr) {
+      EXPECT_EQ(plan.prompt, c.prompt) << c.what;
+    }
+    if (c.note != nullptr) {
+      EXPECT_THAT(bat.notes, ElementsAre(HasSubstr(c.note))) << c.what;
+    } else {
+      EXPECT_THAT(bat.notes, IsEmpty()) << c.what;
+    }
+    if (c.finding != nullptr) {
+      EXPECT_THAT(Texts(plan.findings), ElementsAre(HasSubstr(c.finding))) << c.what;
+    } else {
+      EXPECT_THAT(Texts(plan.findings), IsEmpty()) << c.what;
+    }
+  }
 }
 
 // The directive is the known keyword at the start of what follows '#' (the longest one);
@@ -133,7 +182,8 @@ TEST(ParseDirective, LongestKeywordAndItsText) {
       {"REM #:2", "#:2", "", 2},
       {"REM #h/sub/TRACK-0.bat", "#h/", "sub/TRACK-0.bat", -1},
       {"REM #ht10", "#ht", "10", -1},
-      {"REM #g1", "#g1", "", -1},
+      {"REM #g1", "#g1", "", 1},
+      {"REM #h3", "#h3", "", 3},
       {"@REM #e", "#e", "", -1},
       {"  rem #ZW", "#zw", "", -1},
   };

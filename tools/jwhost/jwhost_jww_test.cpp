@@ -3,6 +3,7 @@
 // there), the host loop of the example transform on a drawing, and a broken drawing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +149,52 @@ TEST_F(JwwJwhost, PlayTakesARangeOnADrawing) {
   EXPECT_NE(ReadAll(dir / "out.txt").find("nothing is selected"), std::string::npos);
   ASSERT_EQ(Jwhost("convert " + Q(jww) + " -o " + Q(dir / "converted.txt")), 0);
   EXPECT_EQ(ReadAll(unchanged), ReadAll(dir / "converted.txt"));
+}
+
+// run tries t572 on one of the host's own drawings in one command: its batch file, the
+// drawing and a range. The corpus drawing holds a square of four lines and two circles.
+TEST_F(JwwJwhost, RunTakesARangeOnTheHostsDrawing) {
+  const char* env = std::getenv("T572_JWW_CORPUS");
+  const fs::path jww = fs::path(env ? env : JWW_CORPUS_DIR) / "non_block.jww";
+  if (!fs::exists(jww)) GTEST_SKIP() << "corpus drawing non_block.jww not there";
+  struct Circle {
+    double x, y, r;
+  };
+  const Circle c1{1014.80446927374, 161.312849162011, 1962.07192265586};
+  const Circle c2{4525.55865921788, -2795.11173184358, 1587.53400349703};
+  const struct {
+    const char* range;
+    const char* says;  // part of what run prints
+    int lines;         // lines drawn; -1: the dialog is not shown, nothing is written
+  } cases[] = {
+      {"-1000,-4400,6200,2200", "draws 2 line(s)", 2},  // both circles: two lines join them
+      {"-1000,-1900,3000,2200", "draws 0 line(s)", 0},  // one circle: nothing to join
+      {"1e6,1e6,2e6,2e6", "nothing is selected", -1},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    const fs::path run = dir / ("run" + std::to_string(++k));
+    fs::remove(dir / "out.txt");
+    ASSERT_EQ(Jwhost("run " + Q(run) + " --bat " + Q(T572_BAT_FILE) + " --input " + Q(jww) +
+                     " --range " + c.range + " --two --dst 1"),
+              0)
+        << c.range << ": " << ReadAll(dir / "err.txt");
+    EXPECT_NE(ReadAll(dir / "out.txt").find(c.says), std::string::npos)
+        << c.range << ": " << ReadAll(dir / "out.txt");
+    if (c.lines < 0) {
+      EXPECT_FALSE(fs::exists(run / "JWC_TEMP.TXT")) << c.range;
+      continue;
+    }
+    JwwGaibu::TJGdata g;
+    ASSERT_TRUE(g.OpenTempFile((run / "JWC_TEMP.TXT").u16string())) << c.range;
+    ASSERT_EQ(g.EntLineN, c.lines) << c.range;
+    // Each line runs from the first circle's outline to the second's.
+    for (int i = 0; i < g.EntLineN; ++i) {
+      const auto& l = g.EntLine[i];
+      EXPECT_NEAR(std::hypot(l.x1 - c1.x, l.y1 - c1.y), c1.r, 1e-6) << c.range;
+      EXPECT_NEAR(std::hypot(l.x2 - c2.x, l.y2 - c2.y), c2.r, 1e-6) << c.range;
+    }
+  }
 }
 
 TEST_F(JwwJwhost, ABrokenDrawingSaysWhere) {

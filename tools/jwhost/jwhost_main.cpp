@@ -76,14 +76,16 @@ const char kHelp[] =
     "      given; with --range the rest of the drawing is drawn faint beneath, and the view\n"
     "      frames what was passed and the answer with room around them for at least 200\n"
     "      entities of the rest (a small drawing is shown whole). \"-o -\" writes to stdout.\n"
-    "  jwhost run <folder> [--bat FILE] [--input FILE] [--col N] [--ltp N] [--wid N]\n"
-    "             [--one | --two] [--dst X] [--cancel] [--point X,Y]... [--points FILE]\n"
+    "  jwhost run <folder> [--bat FILE [user's part]] [--input FILE] [--col N] [--ltp N]\n"
+    "             [--wid N] [--one | --two] [--dst X] [--cancel]\n"
     "      t572's own dialog, headless (no other transform: use play): runs it on\n"
     "      <folder>/JWC_TEMP.TXT (copied from --input), enters the values given, presses OK\n"
     "      or Cancel. --col 0..265, --ltp 0..50 (list indexes, 0 the host's current),\n"
     "      --wid in 1/100 mm, --dst in paper mm. With --bat (a batch file starting\n"
-    "      t572.exe) the host's side is played too, and the width typed must reach the\n"
-    "      drawing.\n"
+    "      t572.exe) the host's side is played too: --input (or the folder's JWC_TEMP.TXT)\n"
+    "      is the whole drawing, a full exchange file or a .jww, the host writes what the\n"
+    "      user's part selects (--range, --point, --points, --menu), and the width typed\n"
+    "      must reach the drawing.\n"
     "  user's part: --range X1,Y1,X2,Y2 (the corners clicked; without it the whole file is\n"
     "      the range), --point X,Y (repeatable, in the order asked: from point 0 when the\n"
     "      batch file asks for #0, else from 1) or --points FILE (one X,Y a line),\n"
@@ -344,7 +346,7 @@ void PrintPlan(const jwhost::Plan& plan) {
   std::cout << "\n";
   for (const auto* d : plan.directives) {
     std::cout << "  " << d->key;
-    if (!d->text.empty() && d->key != "#hm") std::cout << " \"" << std::string(jwhost::TrimLeft(d->text)) << "\"";
+    if (!d->text.empty() && !d->Is(jwhost::Row::kMenu)) std::cout << " \"" << std::string(jwhost::TrimLeft(d->text)) << "\"";
     std::cout << ": " << jwhost::VerdictText(d->row->verdict) << ": " << d->row->effect << "\n";
   }
   if (!plan.points.empty()) {
@@ -536,23 +538,29 @@ int Render(const std::vector<std::string>& args) {
   return WriteFile(a.out, svg) ? status : Code(Status::kFileError);
 }
 
-// t572 through its batch file; the full exchange file is --input, or the folder's
-// JWC_TEMP.TXT.
-int RunBat(const std::string& folder, const std::optional<std::string>& input,
-           const std::string& batPath, const Args& a, const jwhost::DialogInput& in) {
-  std::string batBytes, full, why;
-  if (!ReadFile(batPath, batBytes)) return Code(Status::kFileError);
-  const jwhost::BatFile bat = jwhost::ReadBat(batBytes);
-  if (!jwhost::StartsT572(bat)) {
+// t572 through its batch file; the whole drawing (a full exchange file or a .jww) is
+// --input, or the folder's JWC_TEMP.TXT, and the user's part is play's.
+int RunBat(const std::string& folder, const std::optional<std::string>& input, const Args& a,
+           const jwhost::DialogInput& in) {
+  const std::string& batPath = *a.bat;
+  std::string full, why;
+  Loaded l;
+  int status = 0;
+  if (!LoadBat(batPath, a, l, status)) return status;
+  if (!jwhost::StartsT572(l.bat)) {
     std::cerr << "jwhost: run plays t572's own dialog, and " << batPath
               << " does not start t572.exe; for any other transform use\n"
               << "  jwhost play --bat " << batPath << " <full-exchange-file> -o <drawing-after> [--exec PROGRAM]\n";
     return Code(Status::kUsage);
   }
+  // t572.exe reads no parameters, and run starts no batch file: typed options only noted.
+  std::vector<std::string> notes;
+  jwhost::Parameters(l.plan, a.options, notes);
+  for (const auto& n : notes) std::cerr << "jwhost: note: " << n << "\n";
   const fs::path dir = jwhost::PathOf(folder);
   const std::string fullPath = input ? *input : jwhost::Utf8Of(dir / "JWC_TEMP.TXT");
   if (!jwhost::LoadDrawing(fullPath, full, why,
-                           {(jwhost::PlanFor(bat, 0).writes & jwhost::kPaperUnits) != 0, false})) {
+                           {(l.plan.writes & jwhost::kPaperUnits) != 0, false})) {
     std::cerr << "jwhost: " << why << "\n";
     return Code(Status::kFileError);
   }
@@ -562,27 +570,22 @@ int RunBat(const std::string& folder, const std::optional<std::string>& input,
     std::cerr << "jwhost: no such folder: " << folder << "\n";
     return Code(Status::kFileError);
   }
-  jwhost::Points points;
-  for (std::size_t k = 0; k < a.points.size(); ++k) points[static_cast<int>(k) + 1] = a.points[k];
-  const jwhost::HostRun r = jwhost::RunThroughBat(dir, full, bat, in, points);
+  const jwhost::HostRun r = jwhost::RunThroughBat(dir, full, l.bat, in, l.user, l.plan.menuItem);
   for (const auto& line : r.report) std::cout << line << "\n";
   for (const auto& p : r.problems) std::cerr << "jwhost: " << p << "\n";
-  if (r.status == Status::kDone) std::cout << "answer in " << jwhost::Utf8Of(dir / "JWC_TEMP.TXT") << "\n";
+  if (r.status == Status::kDone && r.ran)
+    std::cout << "answer in " << jwhost::Utf8Of(dir / "JWC_TEMP.TXT") << "\n";
   return Code(r.status);
 }
 
 int Run(const std::vector<std::string>& args) {
-  std::optional<std::string> folder, input;
+  std::optional<std::string> input;
   jwhost::DialogInput in;
   Args a;
   std::string why;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& s = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (s == "--point" || s == "--points" || s == "--bat") {
-      if (TakeArg(args, i, a, why) == Took::Error) return Usage(why);
-      continue;
-    }
     auto listIndex = [&](int last) -> std::optional<int> {
       const auto v = hasValue ? ParseInt(args[++i]) : std::nullopt;
       if (!v || *v < 0 || *v > last) return std::nullopt;
@@ -605,19 +608,22 @@ int Run(const std::vector<std::string>& args) {
     } else if (s == "--cancel") {
       in.cancel = true;
     } else if (s == "--input") {
-      if (!hasValue) return Usage("--input needs an exchange file");
+      if (!hasValue) return Usage("--input needs an exchange file or a .jww drawing");
       input = args[++i];
-    } else if (s.size() > 1 && s[0] == '-') {
-      return Usage("unknown option " + s);
-    } else if (!folder) {
-      folder = s;
     } else {
-      return Usage("run takes one folder");
+      // The batch file, the user's part and the folder, as play takes them.
+      const Took took = TakeArg(args, i, a, why);
+      if (took == Took::Error) return Usage(why);
+      if (took == Took::No) return Usage("unknown option " + s);
     }
   }
-  if (!folder) return Usage("run needs a folder");
-  if (a.bat) return RunBat(*folder, input, *a.bat, a, in);
-  if (!a.points.empty()) return Usage("--point and --points go with --bat");
+  if (!a.out.empty() || a.exec || a.svg) return Usage("-o, --exec and --svg go with play");
+  if (a.files.empty()) return Usage("run needs a folder");
+  if (a.files.size() > 1) return Usage("run takes one folder");
+  const std::optional<std::string> folder = a.files[0];
+  if (a.bat) return RunBat(*folder, input, a, in);
+  if (a.user)
+    return Usage("the user's part (--range, --point, --points, --menu, --option) goes with --bat");
   std::error_code ec;
   const fs::path dir = jwhost::PathOf(*folder);
   if (input) {

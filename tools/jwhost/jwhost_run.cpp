@@ -64,12 +64,11 @@ int WidthMeant(const std::u16string& typed, int hostWidth) {
 }  // namespace
 
 HostRun RunThroughBat(const fs::path& folder, std::string_view full, const BatFile& bat,
-                      const DialogInput& input, const Points& points) {
+                      const DialogInput& input, const UserPart& user, int menuItem) {
   HostRun r;
-  const Plan plan = PlanFor(bat, 0);
+  const Plan plan = PlanFor(bat, menuItem);
   const Drawing drawing = ReadDrawing(full);
-  const UserPart user{std::nullopt, points};
-  Points given = points;
+  Points given = user.points;
   for (const Item& it : drawing.items)
     if (it.kind == Item::kPoint) given[it.point] = {0, 0};
   Findings findings = plan.findings;
@@ -91,7 +90,7 @@ HostRun RunThroughBat(const fs::path& folder, std::string_view full, const BatFi
     return r;
   }
   for (const auto& n : w.notes) r.report.push_back("host: " + n);
-  if (plan.selection >= 1 && plan.selection <= 3 && w.selected == 0) return r;  // nothing runs
+  if (plan.selection >= 1 && plan.selection <= 3 && w.selected == 0) return r;  // said in the notes
   const fs::path exchange = folder / "JWC_TEMP.TXT";
   if (!WriteBytes(exchange, w.bytes)) {
     r.problems.push_back("cannot write " + Utf8Of(exchange));
@@ -100,6 +99,7 @@ HostRun RunThroughBat(const fs::path& folder, std::string_view full, const BatFi
   }
 
   const DialogOutcome outcome = RunDialog((fs::absolute(folder) / "t572.exe").u16string(), input);
+  r.ran = true;
   for (const auto& m : outcome.messages)
     r.problems.push_back("the dialog says: " + Platform::Utf16ToUtf8(m));
   if (input.cancel) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/jwhost/jwhost_bat.h"
+#include "tools/jwhost/jwhost_exchange.h"
 #include "tools/jwhost/jwhost_files.h"
 #include "tools/jwhost/jwhost_status.h"
 
@@ -36,14 +37,16 @@ struct DialogOutcome {
 DialogOutcome RunDialog(const std::u16string& exePath, const DialogInput& input);
 
 // One run of t572 as the host carries it out through a batch file: the host's
-// JWC_TEMP.TXT from the full exchange file, the dialog, and what the host takes from the
-// answer.
+// JWC_TEMP.TXT from the full exchange file for the user's part (the range, the points)
+// and the menu item, the dialog, and what the host takes from the answer.
 struct HostRun {
   Status status = Status::kDone;
+  bool ran = false;                   // the dialog was shown (something was selected)
   std::vector<std::string> report;    // what the host did
   std::vector<std::string> problems;  // what went wrong, each on its own line
 };
 HostRun RunThroughBat(const std::filesystem::path& folder, std::string_view full,
-                      const BatFile& bat, const DialogInput& input, const Points& points = {});
+                      const BatFile& bat, const DialogInput& input, const UserPart& user = {},
+                      int menuItem = 0);
 
 }  // namespace jwhost
