@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/platform.h"
+
 /// The library unit: the model TJGdata of what the host passes, its records, and the
 /// writer of the answer.
 namespace JwwGaibu {
@@ -506,8 +508,12 @@ class TJGdata {
   /// unreadable; the model is then unchanged.
   bool OpenTempFile(const std::u16string& fn);
   /// Reads the bytes of an exchange file already in memory, as OpenTempFile reads a file
-  /// (the same encodings, the same order). Always true: there is no file to be missing.
-  bool ReadTempText(std::string_view bytes);
+  /// (the same encodings, the same order), except that bytes without a byte-order mark are
+  /// in the code page `ansi`: by default CP932 (Shift-JIS) whatever the system's, as a tool
+  /// standing in for the host holds them (OpenTempFile reads them in the system's ANSI code
+  /// page, the one the host on that system writes). Always true: there is no file to be
+  /// missing.
+  bool ReadTempText(std::string_view bytes, Platform::CodePage ansi = Platform::CodePage::Cp932);
 
   // ---- Command buffer and file ----------------------------------------------------
   /// Appends `s` as one line of the answer, as it is (no check: one line, no line break).
