@@ -134,17 +134,20 @@ x86() {
   cmake --preset linux-x86 >/dev/null
   cmake --build --preset linux-x86 -j "$jobs"
   ctest --preset linux-x86 -j "$jobs" || rc=1
-  # GoogleTest lists each skipped test after "[  SKIPPED ]"; the reason is the skip's message.
-  local skipped
-  skipped=$(grep -E '^\[  SKIPPED \] [A-Za-z_0-9]+\.[A-Za-z_0-9/]+' "$log" | sort -u | sed 's/^\[  SKIPPED \] //' || true)
+  # Each skip's message follows the test's "[ RUN      ]" line; the emulator's are those that
+  # name the x87 (util/testing_x87.h). Others skip as in the native run (root, say).
+  local skipped others
+  skipped=$(awk '/^\[ RUN      \]/ { name = $4 } /need the x87.s own fsin/ { print name }' "$log" | sort -u)
+  others=$(grep -c '^\[  SKIPPED \] [A-Za-z_0-9/]*\.[A-Za-z_0-9/]* ([0-9]* ms)$' "$log" || true)
+  others=$((others - $(printf '%s' "$skipped" | grep -c . || true)))
   if [ -n "$skipped" ]; then
-    echo "x86 tests: $(echo "$skipped" | wc -l) skipped: under qemu-i386 the x87's fsin, fcos" \
-      "and fpatan are computed in double precision, and these tests' expected bytes need the" \
-      "real instructions:"
+    echo "x86 tests: $(echo "$skipped" | wc -l) skipped under the emulator: their expected bytes" \
+      "need the x87's own fsin, fcos and fpatan, which qemu-i386 computes in double precision:"
     echo "$skipped" | sed 's/^/  /'
   else
-    echo "x86 tests: none skipped"
+    echo "x86 tests: none skipped for the emulator"
   fi
+  [ "$others" -gt 0 ] && echo "x86 tests: $others more skipped for reasons of their own, as natively"
   return $rc
 }
 part "32-bit x86 unit tests (preset linux-x86)" x86
