@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = JwwFile::ExchangeFile(doc, o, report);
   if (!o.expandBlocks)
     FUZZ_CHECK(report.entities + report.settingRecords + report.hostControls +
-                   report.unknownSolids ==
+                   report.unknownSolids + report.nonFinite.size() ==
                doc.entities.size());
   const auto path = fuzz::ScratchDir() / "JWC_TEMP.TXT";
   fuzz::WriteBytes(path, text);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/platform.h"
+
 /// The library unit: the model TJGdata of what the host passes, its records, and the
 /// writer of the answer.
 namespace JwwGaibu {
@@ -509,8 +511,11 @@ class TJGdata {
   /// unreadable; the model is then unchanged.
   bool OpenTempFile(const std::u16string& fn);
   /// Reads the bytes of an exchange file already in memory, as OpenTempFile reads a file
-  /// (the same encodings, the same order). Always true: there is no file to be missing.
-  bool ReadTempText(std::string_view bytes);
+  /// (the same encodings, the same order). Bytes without a byte-order mark are in the code
+  /// page `ansi`: by default the system's ANSI code page, as OpenTempFile reads them; a tool
+  /// standing in for the host passes CP932, the code page of the host's own files, so that
+  /// it reads them alike on every system. Always true: there is no file to be missing.
+  bool ReadTempText(std::string_view bytes, Platform::CodePage ansi = Platform::CodePage::System);
 
   // ---- Command buffer and file ----------------------------------------------------
   /// Appends `s` as one line of the answer, as it is (no check: one line, no line break).

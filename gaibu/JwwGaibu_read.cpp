@@ -131,13 +131,14 @@ bool TJGdata::OpenTempFile(const std::u16string& fn) {
   return true;
 }
 
-bool TJGdata::ReadTempText(std::string_view bytes) {
+bool TJGdata::ReadTempText(std::string_view bytes, Platform::CodePage ansi) {
   Platform::TextEncoding enc = Platform::TextEncoding::Ansi;
   Platform::DecodeTextBlocks(
       bytes, enc,
       [this](std::u16string_view text) {
         return ParseLines(text, [this](std::u16string_view line) { ParseTempLine(line); });
-      });
+      },
+      ansi);
   MojiCode = enc == Platform::TextEncoding::Utf8Bom;
   if (r_TokBuf.size() > 65536) std::u16string().swap(r_TokBuf);
   return true;

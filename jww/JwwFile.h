@@ -21,6 +21,7 @@ struct Base {
   std::uint16_t width = 0;    // stored from data version 351 on
   std::uint16_t layer = 0, group = 0;
   std::uint16_t flags = 0;
+  std::uint64_t offset = 0;  // of the entity's record in the file, for messages
 };
 
 struct Line {
@@ -169,13 +170,16 @@ struct Document {
 struct ReadError {
   std::uint64_t offset = 0;
   std::string what;
-  std::string Text() const;  // "offset N (0x…): what"
+  bool wholeFile = false;    // about the file, not a place in it: no file, a folder, empty
+  std::string Text() const;  // "offset N (0x…): what", or what alone for the whole file
 };
 
 // Reads the whole file. False (error set, doc holding what was read) when the bytes are not
-// a drawing this reader knows, are cut short, or go on after the last item.
+// a drawing this reader knows, are cut short, go on after the last item, or need more
+// memory than there is; the header's scales and text sizes must be finite numbers.
 bool Read(std::string_view bytes, Document& doc, ReadError& error);
-// The same for the file at path, read whole first (an error at offset 0 when it cannot be).
+// The same for the file at path, read whole first: false with a whole-file error when there
+// is no regular file there (a folder, say), it cannot be read, or it is empty.
 bool ReadFile(const std::filesystem::path& path, Document& doc, ReadError& error);
 
 // Block definitions nest at most this deep (a definition inside a definition's list).
@@ -212,6 +216,9 @@ struct ExchangeReport {
   std::size_t unencodable = 0;    // texts holding characters Shift-JIS cannot (written "?")
   std::size_t unexpanded = 0;     // insertions or block entities not drawn: no such definition,
                                   // nested too deep, or past the budget
+  // Entities left out because a number to be written is not finite (NaN or infinite in the
+  // file, or overflowing once scaled): the host's reader would take it as 0. Their offsets.
+  std::vector<std::uint64_t> nonFinite;
 };
 
 // The drawing as a full exchange file in the host's layout: header, the current layer

@@ -1,14 +1,25 @@
 // Broken and hostile .jww files: each gets one error naming the offset and what was
-// expected there; none crashes or allocates for a count the file cannot hold.
+// expected there; none crashes or allocates for a count the file cannot hold, on a 32-bit
+// size_t too. Numbers that are not finite never reach the exchange file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <limits>
 
 #include "jww/JwwFile.h"
 #include "jww/JwwFile_testdocs.h"
+#include "util/testing_files.h"
 
 namespace JwwFile {
 namespace {
 
 using testing::Writer;
+using TestFiles::ScratchDir;
+using TestFiles::WriteAll;
 
 // A small drawing's header, its bytes and where its main list starts.
 struct Start {
@@ -66,7 +77,40 @@ std::vector<Broken> Table() {
   version[8] = 100;
   version[9] = 0;
   std::string memo = h.bytes.substr(0, 12) + "\xFF\xFF\xFF" + U32(0x7FFFFFF0) + h.bytes.substr(13);
+  // The memo (at 12) with a 32-bit length, after the Unicode marker or not: 2 n wraps a
+  // 32-bit size_t from n = 2^31 on, to a length that would fit.
+  auto memoOf = [&](bool unicode, std::uint32_t n) {
+    return h.bytes.substr(0, 12) + std::string(unicode ? "\xFF\xFE\xFF" : "") + "\xFF\xFF\xFF" +
+           U32(n) + h.bytes.substr(13);
+  };
+  // The first group's scale (after the signature, version, empty memo, sheet, write group,
+  // state and write layer), and the first character kind's width (after the layer tables,
+  // the same for every header of this version).
+  constexpr std::size_t kScaleAt = 8 + 4 + 4 + 4 + 4 + 4 + 4;
+  auto scaleOf = [&](double v) {
+    Document d = testing::EmptyDrawing();
+    d.groups[0].scale = v;
+    Writer w(700, true);
+    w.Header(d);
+    return w.bytes;
+  };
+  Document kinds = testing::EmptyDrawing();
+  kinds.charKinds[1].width = -std::numeric_limits<double>::infinity();
+  Writer kw(700, true);
+  kw.Header(kinds);
+  // From the end: ten kinds of 28 bytes, the current text (28), its kind (4), the tidy (16)
+  // and base-offset settings (52).
+  const std::size_t kindAt = kw.bytes.size() - (10 * 28 + 28 + 4 + 16 + 52);
   return {
+      {"a Unicode string of 2^31 units", memoOf(true, 0x80000000u), 12, "cannot fit"},
+      {"a Unicode string of 2^31 - 1 units", memoOf(true, 0x7FFFFFFFu), 12, "cannot fit"},
+      {"a Unicode string of 2^31 + 1 units", memoOf(true, 0x80000001u), 12, "cannot fit"},
+      {"a Unicode string of 2^32 - 2 units", memoOf(true, 0xFFFFFFFEu), 12, "cannot fit"},
+      {"a Shift-JIS string of 2^31 bytes", memoOf(false, 0x80000000u), 12, "cannot fit"},
+      {"a group scale that is NaN", scaleOf(std::nan("")), kScaleAt, "finite number; found NaN"},
+      {"a group scale that is infinite", scaleOf(std::numeric_limits<double>::infinity()), kScaleAt,
+       "finite number; found infinity"},
+      {"a character width that is -inf", kw.bytes, kindAt, "found -infinity"},
       {"not a drawing", sig, 0, "signature"},
       {"a data version from before any host", version, 8, "data version"},
       {"empty file", "", 0, "signature"},
@@ -103,6 +147,126 @@ TEST(JwwErrors, EachBrokenFileSaysWhereAndWhat) {
     EXPECT_EQ(e.offset, b.offset) << b.name << ": " << e.Text();
     EXPECT_NE(e.what.find(b.says), std::string::npos) << b.name << ": " << e.Text();
     EXPECT_EQ(e.Text().rfind("offset " + std::to_string(b.offset) + " (0x", 0), 0u) << e.Text();
+  }
+}
+
+TEST(JwwErrors, TheTableRunsOnTheSizeItIsBuiltFor) {
+  // The 2^31 rows exercise the 32-bit arithmetic where the build has it (T572_SIZE_T_BITS
+  // comes from the build's own configuration, the 32-bit check's among them).
+#ifdef T572_SIZE_T_BITS
+  EXPECT_EQ(sizeof(std::size_t) * 8, static_cast<std::size_t>(T572_SIZE_T_BITS));
+#endif
+  EXPECT_TRUE(sizeof(std::size_t) == 4 || sizeof(std::size_t) == 8);
+}
+
+// A file that is no drawing at all: a message about the file, not a place in it.
+TEST(JwwErrors, AFileThatCannotBeADrawing) {
+  const ScratchDir scratch("jww_files");
+  const auto& dir = scratch.path();
+  WriteAll(dir / "empty.jww", "");
+  std::filesystem::create_directory(dir / "folder.jww");
+  const bool fifo = mkfifo((dir / "pipe.jww").c_str(), 0600) == 0;
+  struct Row {
+    const char* name;
+    std::filesystem::path path;
+    const char* says;
+  };
+  std::vector<Row> rows = {
+      {"a folder", dir / "folder.jww", "this is a folder"},
+      {"an empty file", dir / "empty.jww", "the file is empty"},
+      {"no file", dir / "none.jww", "no file of this name"},
+  };
+  if (fifo) rows.push_back({"a pipe", dir / "pipe.jww", "not a regular file"});
+  for (const Row& r : rows) {
+    Document d;
+    ReadError e;
+    EXPECT_FALSE(ReadFile(r.path, d, e)) << r.name;
+    EXPECT_TRUE(e.wholeFile) << r.name;
+    EXPECT_EQ(e.Text(), e.what) << r.name;
+    EXPECT_NE(e.what.find(r.says), std::string::npos) << r.name << ": " << e.what;
+  }
+}
+
+// Lines only: the first record declares its class (14 bytes), every record is a tag and 47
+// bytes; the offset kept with each entity is that of its tag.
+TEST(JwwErrors, EachEntityKnowsItsOffset) {
+  Document doc = testing::EmptyDrawing();
+  doc.version = 700;
+  for (int i = 0; i < 4; ++i)
+    testing::Add(doc.entities, doc.entities.lines, Kind::Line, Line{testing::MakeBase(0, 0, 1), 0, 0, 1.0 * i, 1});
+  const std::string bytes = testing::Write(doc, true);
+  Document d;
+  ReadError e;
+  ASSERT_TRUE(Read(bytes, d, e)) << e.Text();
+  const std::size_t list = HeaderOnly().list;
+  std::size_t at = list + 2;
+  for (const Line& l : d.entities.lines) {
+    EXPECT_EQ(l.b.offset, at);
+    at += (at == list + 2 ? 14 : 2) + 47;
+  }
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// An entity with a number that is not finite, or that overflows once scaled, between two
+// good lines: it is left out with its offset, the rest is written, and no "nan" or "inf"
+// reaches the file.
+TEST(JwwErrors, NumbersThatAreNotFiniteAreLeftOut) {
+  using testing::MakeBase;
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  struct Row {
+    const char* name;
+    std::function<void(Document&)> add;
+    bool paperUnits = false;
+  };
+  const std::vector<Row> rows = {
+      {"a line's x is NaN", [&](Document& d) { testing::Add(d.entities, d.entities.lines, Kind::Line, Line{MakeBase(0, 0, 1), nan, 0, 1, 1}); }},
+      {"a line's end is infinite", [&](Document& d) { testing::Add(d.entities, d.entities.lines, Kind::Line, Line{MakeBase(0, 0, 1), 0, 0, 1, -inf}); }},
+      {"a line overflows at 1:50", [&](Document& d) { testing::Add(d.entities, d.entities.lines, Kind::Line, Line{MakeBase(0, 0, 1), 1e307, 0, 1, 1}); }},
+      {"a circle's radius is NaN", [&](Document& d) { testing::Add(d.entities, d.entities.arcs, Kind::Arc, Arc{MakeBase(0, 0, 1), 0, 0, nan, 0, 0, 0, 1, true}); }},
+      {"an arc's tilt is infinite", [&](Document& d) { testing::Add(d.entities, d.entities.arcs, Kind::Arc, Arc{MakeBase(0, 0, 1), 0, 0, 1, 0, 1, inf, 1, false}); }},
+      {"a point's y is NaN", [&](Document& d) { testing::Add(d.entities, d.entities.points, Kind::Point, Point{MakeBase(0, 0, 1), 0, nan}); }},
+      {"a text's start is infinite", [&](Document& d) { testing::Add(d.entities, d.entities.texts, Kind::Text, Text{MakeBase(0, 0, 1), inf, 0, 1, 0, 1, 2, 2, 0, 0, u"", u"t"}); }},
+      {"a free text's height is NaN", [&](Document& d) { testing::Add(d.entities, d.entities.texts, Kind::Text, Text{MakeBase(0, 0, 1), 0, 0, 1, 0, 0, 2, nan, 0, 0, u"", u"t"}); }},
+      {"a solid's corner is NaN", [&](Document& d) { testing::Add(d.entities, d.entities.solids, Kind::Solid, Solid{MakeBase(0, 0, 1), {0, 0, 1, 0, nan, 1, 0, 1}, 0}); }},
+      {"a disc's code is huge", [&](Document& d) { testing::Add(d.entities, d.entities.solids, Kind::Solid, Solid{MakeBase(0, 0, 3, 101), {5, 5, 2, 1, 0, 0, 1, 1e300}, 0}); }},
+      {"an insertion's x is infinite", [&](Document& d) { testing::Add(d.entities, d.entities.insertions, Kind::Insertion, Insertion{MakeBase(0, 0, 1), inf, 0, 1, 1, 0, 0}); }},
+      {"a dimension's line is NaN", [&](Document& d) {
+         Dimension dim;
+         dim.b = MakeBase(0, 0, 1);
+         dim.line = {MakeBase(0, 0, 1), nan, 0, 1, 0};
+         dim.text = {MakeBase(0, 0, 2), 0, 0, 1, 0, 2, 0, 0, 0, 0, u"", u"1"};
+         testing::Add(d.entities, d.entities.dimensions, Kind::Dimension, dim);
+       }},
+      {"in paper units, NaN still", [&](Document& d) { testing::Add(d.entities, d.entities.lines, Kind::Line, Line{MakeBase(0, 0, 1), nan, 0, 1, 1}); }, true},
+  };
+  for (const Row& r : rows) {
+    Document doc = testing::EmptyDrawing();
+    doc.version = 700;
+    auto good = [&] { testing::Add(doc.entities, doc.entities.lines, Kind::Line, Line{MakeBase(0, 0, 1), 1, 2, 3, 4}); };
+    good();
+    r.add(doc);
+    good();
+    Document d;
+    ReadError e;
+    ASSERT_TRUE(Read(testing::Write(doc, true), d, e)) << r.name << ": " << e.Text();
+    // The bad entity is the second record: its offset as read.
+    std::uint64_t badAt = 0;
+    int i = 0;
+    ForEach(d.entities, [&](const auto& x) {
+      if (i++ == 1) badAt = x.b.offset;
+    });
+    ExchangeOptions o;
+    o.paperUnits = r.paperUnits;
+    ExchangeReport rep;
+    const std::string text = Lower(ExchangeFile(d, o, rep));
+    EXPECT_EQ(rep.nonFinite, std::vector<std::uint64_t>{badAt}) << r.name;
+    EXPECT_EQ(rep.entities, 2u) << r.name;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << r.name;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << r.name;
   }
 }
 

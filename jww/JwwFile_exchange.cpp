@@ -2,7 +2,9 @@
 // entity of the main list in drawing order with the attribute lines it needs before it.
 // Keywords and number texts are the library's own, so the numbers read exactly as the
 // library writes them everywhere else.
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <optional>
 #include <type_traits>
@@ -92,7 +94,7 @@ class Out {
 
  private:
   bool utf8_;
-  Platform::detail::AnsiWriter ansi_;
+  Platform::detail::AnsiWriter ansi_{Platform::CodePage::Cp932};
 };
 
 // The attribute state the reader of the exchange file keeps between lines.
@@ -146,6 +148,23 @@ class Writer {
 
   double Scale(const Base& b) const {
     return o_.paperUnits ? 1.0 : d_.groups[b.group & 15].scale;
+  }
+  // Whether the numbers to be written are finite; if not, the entity is left out and its
+  // offset kept (the host's reader would take such a number as 0).
+  bool Writable(const Base& b, std::initializer_list<double> v) {
+    for (const double x : v)
+      if (!std::isfinite(x)) {
+        r_.nonFinite.push_back(b.offset);
+        return false;
+      }
+    return true;
+  }
+  // A text's numbers: its line, and its sizes where its kind line carries them.
+  bool Writable(const Text& t) {
+    const double k = Scale(t.b);
+    const bool free = !F::StandardKind(static_cast<int>(t.kind % 10000));
+    return Writable(t.b, {t.x1 * k, t.y1 * k, (t.x2 - t.x1) * k, (t.y2 - t.y1) * k,
+                          free ? t.width : 0, free ? t.height : 0, free ? t.spacing : 0});
   }
   void Extent(double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
@@ -310,6 +329,9 @@ class Writer {
   }
 
   void Emit(const Line& e) {
+    const double k = Scale(e.b);
+    const double v[4] = {e.x1 * k, e.y1 * k, e.x2 * k, e.y2 * k};
+    if (!Writable(e.b, {v[0], v[1], v[2], v[3]})) return;
     if (polyline_ != 0 && e.b.curve != polyline_) ClosePolyline();
     Pen(e.b, true);
     if (e.b.curve != 0 && polyline_ == 0) {
@@ -317,34 +339,34 @@ class Writer {
       polyline_ = e.b.curve;
     }
     Marks(e.b.flags, kLineFlags);
-    const double k = Scale(e.b);
-    const double v[4] = {e.x1 * k, e.y1 * k, e.x2 * k, e.y2 * k};
     Extent(v[0], v[1]), Extent(v[2], v[3]);
     body_.Numbers("", v, 4), body_.End();
     ++r_.entities;
   }
 
   void Emit(const Arc& e) {
+    const double k = Scale(e.b);
+    const double cx = e.cx * k, cy = e.cy * k, r = e.r * k;
+    const bool circle = e.full && e.flatness == 1.0;
+    const double sa = e.full ? 0.0 : e.start * kDegrees;
+    const double ea = e.full ? 360.0 : (e.start + e.sweep) * kDegrees;
+    const double v[7] = {cx, cy, r, sa, ea, e.flatness, e.tilt * kDegrees};
+    if (!Writable(e.b, {cx, cy, r}) ||
+        (!circle && !Writable(e.b, {sa, ea, e.flatness, v[6]})))
+      return;
     ClosePolyline();
     Pen(e.b, true);
     Marks(e.b.flags, kCurveFlags);
-    const double k = Scale(e.b);
-    const double cx = e.cx * k, cy = e.cy * k, r = e.r * k;
     Extent(cx - r, cy - r), Extent(cx + r, cy + r);
-    if (e.full && e.flatness == 1.0) {
-      const double v[3] = {cx, cy, r};
-      body_.Numbers(F::kCircle.bytes(), v, 3);
-    } else {
-      const double sa = e.full ? 0.0 : e.start * kDegrees;
-      const double ea = e.full ? 360.0 : (e.start + e.sweep) * kDegrees;
-      const double v[7] = {cx, cy, r, sa, ea, e.flatness, e.tilt * kDegrees};
-      body_.Numbers(F::kCircle.bytes(), v, 7);
-    }
+    body_.Numbers(F::kCircle.bytes(), v, circle ? 3 : 7);
     body_.End();
     ++r_.entities;
   }
 
   void Emit(const Point& e) {
+    const double k = Scale(e.b);
+    if (!Writable(e.b, {e.x * k, e.y * k, e.marker ? e.scale : 0, e.marker ? e.rotation * kDegrees : 0}))
+      return;
     ClosePolyline();
     Place(e.b);
     if (e.b.colour != s_.pointColour) {
@@ -352,7 +374,6 @@ class Writer {
       s_.pointColour = e.b.colour;
     }
     Marks(e.b.flags, kCurveFlags);
-    const double k = Scale(e.b);
     Extent(e.x * k, e.y * k);
     if (e.marker) {
       const double v[4] = {e.x * k, e.y * k, e.scale, e.rotation * kDegrees};
@@ -374,6 +395,7 @@ class Writer {
       ++r_.hostControls;
       return;
     }
+    if (!Writable(e)) return;
     ClosePolyline();
     TextAttrs(e);
     Marks(e.b.flags, kTextFlags);
@@ -399,37 +421,44 @@ class Writer {
       ++r_.unknownSolids;
       return;
     }
+    double c[8];
+    if (!kw) {
+      for (int i = 0; i < 8; ++i) c[i] = v[i] * k;
+    } else {
+      // Centre, radius, flatness, tilt, start and arc angle, then the code (a whole number:
+      // one beyond 32 bits is none) or inner radius.
+      const bool code = kw == &F::kSolidC || kw == &F::kSolidD;
+      const double circular[8] = {v[0] * k, v[1] * k, v[2] * k, v[3], v[4] * kDegrees,
+                                  v[5] * kDegrees, v[6] * kDegrees,
+                                  !code ? v[7] * k : std::fabs(v[7]) < 0x1p31 ? v[7] : NAN};
+      std::copy(circular, circular + 8, c);
+    }
+    if (!Writable(e.b, {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]})) return;
     ClosePolyline();
     Pen(e.b, false, e.b.colour == 10 ? std::optional<std::uint32_t>(e.rgb) : std::nullopt);
     Marks(e.b.flags, kSolidFlags);
     if (!kw) {
-      double c[8];
-      for (int i = 0; i < 8; ++i) c[i] = v[i] * k;
       for (int i = 0; i < 8; i += 2) Extent(c[i], c[i + 1]);
       body_.Numbers(F::kSolid.bytes(), c, 8);
     } else {
-      // Centre, radius, flatness, tilt, start and arc angle, then the code or inner radius.
-      const double c[7] = {v[0] * k, v[1] * k, v[2] * k, v[3], v[4] * kDegrees, v[5] * kDegrees,
-                           v[6] * kDegrees};
       Extent(c[0] - c[2], c[1] - c[2]), Extent(c[0] + c[2], c[1] + c[2]);
       body_.Numbers(kw->bytes(), c, 7);
-      if (kw == &F::kSolidC || kw == &F::kSolidD) {
-        body_.Raw(" "), body_.Int(std::isfinite(v[7]) ? std::llround(v[7]) : 0);
-      } else {
-        const double ri = v[7] * k;
-        body_.Numbers("", &ri, 1);
-      }
+      if (kw == &F::kSolidC || kw == &F::kSolidD)
+        body_.Raw(" "), body_.Int(std::llround(c[7]));
+      else
+        body_.Numbers("", &c[7], 1);
     }
     body_.End();
     ++r_.entities;
   }
 
   void Emit(const Insertion& e) {
+    const double k = Scale(e.b);
+    const double v[2] = {e.x * k, e.y * k};
+    if (!Writable(e.b, {v[0], v[1]})) return;
     ClosePolyline();
     Place(e.b);
     Marks(e.b.flags, kBlockFlags);
-    const double k = Scale(e.b);
-    const double v[2] = {e.x * k, e.y * k};
     Extent(v[0], v[1]);
     body_.Numbers(F::kBlock.bytes(), v, 2), body_.Raw(" ");
     const std::u16string name = DisplayName(NameOf(e.definition));
@@ -564,11 +593,12 @@ class Writer {
   bool named_ = false;
 
   void Emit(const Dimension& e) {
+    const double k = Scale(e.line.b);
+    const double v[4] = {e.line.x1 * k, e.line.y1 * k, e.line.x2 * k, e.line.y2 * k};
+    if (!Writable(e.b, {v[0], v[1], v[2], v[3]}) || !Writable(e.text)) return;
     ClosePolyline();
     Pen(e.line.b, true);
     body_.Key(F::kDimension), body_.End();
-    const double k = Scale(e.line.b);
-    const double v[4] = {e.line.x1 * k, e.line.y1 * k, e.line.x2 * k, e.line.y2 * k};
     Extent(v[0], v[1]), Extent(v[2], v[3]);
     body_.Numbers("", v, 4), body_.End();
     TextAttrs(e.text);

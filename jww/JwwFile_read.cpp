@@ -1,13 +1,17 @@
 // Reading a .jww file: one MFC archive, little-endian and byte-packed. The header has no
 // lengths, so every item is read in order; the entity records carry none either, so an
 // unknown class stops the read. Every count and length is checked against the bytes left
-// before anything is allocated for it.
+// before anything is allocated for it, in arithmetic that cannot wrap on a 32-bit size_t.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "jww/JwwFile.h"
@@ -102,6 +106,14 @@ class Reader {
     std::memcpy(&v, &u, 8);
     return v;
   }
+  // A number the exchange file carries from the header: NaN or infinity would reach it.
+  double Finite(const char* what) {
+    const double v = F64(what);
+    if (!std::isfinite(v))
+      Fail(at_ - 8, std::string(what) + " that is a finite number; found " +
+                        (std::isnan(v) ? "NaN" : v > 0 ? "infinity" : "-infinity"));
+    return v;
+  }
   void Skip(std::size_t k, const char* what) {
     Need(k, what);
     at_ += k;
@@ -138,8 +150,9 @@ class Reader {
     bool unicode = false;
     const std::size_t start = at_;
     const std::uint32_t n = Length(what, unicode, true);
-    const std::size_t bytes = unicode ? 2 * static_cast<std::size_t>(n) : n;
-    if (bytes > n_ - at_)
+    // Compared before doubling: 2 n wraps a 32-bit size_t from n = 2^31 on.
+    const std::size_t left = n_ - at_;
+    if (unicode ? n > left / 2 : n > left)
       Fail(start, std::string(what) + " of " + std::to_string(n) +
                       (unicode ? " UTF-16 unit(s)" : " byte(s)") + "; it cannot fit in the " +
                       std::to_string(n_ - at_) + " byte(s) left");
@@ -156,9 +169,9 @@ class Reader {
       if (ascii)
         s.assign(p_ + at_, p_ + at_ + n);
       else
-        s = Platform::AnsiToUtf16(std::string_view(reinterpret_cast<const char*>(p_ + at_), n));
+        s = Platform::Cp932ToUtf16(std::string_view(reinterpret_cast<const char*>(p_ + at_), n));
     }
-    at_ += bytes;
+    at_ += unicode ? 2 * std::size_t{n} : n;
     return s;
   }
 
@@ -181,7 +194,7 @@ class Reader {
     for (Group& g : doc_.groups) {
       g.state = U32("a layer group's state");
       g.writeLayer = U32("a layer group's write layer");
-      g.scale = F64("a layer group's scale");
+      g.scale = Finite("a layer group's scale");
       g.protection = U32("a layer group's protection");
       for (int l = 0; l < 16; ++l) {
         g.layerState[l] = U32("a layer's state");
@@ -217,14 +230,14 @@ class Reader {
     }
     for (int k = 1; k <= 10; ++k) {
       CharKind& c = doc_.charKinds[k];
-      c.width = F64("a character kind's width");
-      c.height = F64("a character kind's height");
-      c.spacing = F64("a character kind's spacing");
+      c.width = Finite("a character kind's width");
+      c.height = Finite("a character kind's height");
+      c.spacing = Finite("a character kind's spacing");
       c.colour = U32("a character kind's colour");
     }
-    doc_.currentText.width = F64("the current text width");
-    doc_.currentText.height = F64("the current text height");
-    doc_.currentText.spacing = F64("the current text spacing");
+    doc_.currentText.width = Finite("the current text width");
+    doc_.currentText.height = Finite("the current text height");
+    doc_.currentText.spacing = Finite("the current text spacing");
     doc_.currentText.colour = U32("the current text colour");
     doc_.currentTextKind = U32("the current text kind");
     Skip(2 * 8 + 4 + 6 * 8, "the text tidy and base-offset settings");
@@ -325,8 +338,11 @@ class Reader {
     return c;
   }
 
+  std::size_t record_ = 0;  // where the record being read starts
+
   void Object(EntityList& list, ListKind kind, int depth) {
     const std::size_t start = at_;
+    record_ = start;
     const ClassId c = Tag();
     auto ref = [&](Kind k, std::size_t index) {
       list.refs.push_back({k, static_cast<std::uint32_t>(index)});
@@ -430,6 +446,7 @@ class Reader {
 
   Base BaseRecord() {
     Base b;
+    b.offset = record_;
     b.curve = U32("the curve number of a base record");
     b.penStyle = U8("the pen style of a base record");
     b.colour = U16("the pen colour of a base record");
@@ -506,27 +523,46 @@ class Reader {
 }  // namespace
 
 std::string ReadError::Text() const {
+  if (wholeFile) return what;
   char hex[24];
   std::snprintf(hex, sizeof hex, "0x%llX", static_cast<unsigned long long>(offset));
   return "offset " + std::to_string(offset) + " (" + hex + "): " + what;
 }
 
-bool Read(std::string_view bytes, Document& doc, ReadError& error) {
-  doc = Document{};
+namespace {
+
+// One read of the whole file; whatever stops it becomes an error at the offset reached.
+bool ReadAll(std::string_view bytes, Document& doc, bool programItems, ReadError& error) {
+  Reader r(bytes, doc, programItems);
   try {
-    Reader(bytes, doc, true).File();
+    r.File();
     return true;
   } catch (const Stop& s) {
     error = {s.offset, s.what};
+  } catch (const std::bad_alloc&) {
+    error = {r.at(), "expected what follows to fit in memory; the memory ran out"};
+  } catch (const std::exception& x) {  // length_error among them
+    error = {r.at(), std::string("expected what follows to be read; reading stopped: ") + x.what()};
   }
+  return false;
+}
+
+ReadError WholeFile(std::string what) {
+  return {0, std::move(what), true};
+}
+
+}  // namespace
+
+bool Read(std::string_view bytes, Document& doc, ReadError& error) {
+  doc = Document{};
+  if (ReadAll(bytes, doc, true, error)) return true;
   // A version-220 file may predate the items hosts from 2.23 on store: read without them.
   if (doc.version == 220) {
     Document older;
-    try {
-      Reader(bytes, older, false).File();
+    ReadError ignored;
+    if (ReadAll(bytes, older, false, ignored)) {
       doc = std::move(older);
       return true;
-    } catch (const Stop&) {
     }
   }
   return false;
@@ -534,19 +570,51 @@ bool Read(std::string_view bytes, Document& doc, ReadError& error) {
 
 bool ReadFile(const std::filesystem::path& path, Document& doc, ReadError& error) {
   doc = Document{};
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status)) {
+    error = WholeFile("expected a .jww file; there is no file of this name");
+    return false;
+  }
+  if (std::filesystem::is_directory(status)) {
+    error = WholeFile("expected a .jww file; this is a folder");
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    error = WholeFile("expected a .jww file; this is not a regular file");
+    return false;
+  }
   std::ifstream f(path, std::ios::binary | std::ios::ate);
   const std::streamoff size = f ? static_cast<std::streamoff>(f.tellg()) : -1;
   if (size < 0) {
-    error = {0, "expected a file that can be read; cannot open it"};
+    error = WholeFile("expected a file that can be read; it cannot be opened");
     return false;
   }
-  // One buffer of the file's size, not written before the file is read into it.
+  if (size == 0) {
+    error = WholeFile("expected a .jww drawing; the file is empty");
+    return false;
+  }
+  // One buffer of the file's size (and a byte), which a 32-bit size_t must hold.
+  if (static_cast<std::uintmax_t>(size) >= std::numeric_limits<std::size_t>::max()) {
+    error = WholeFile("expected a file of at most " +
+                      std::to_string(std::numeric_limits<std::size_t>::max() - 1) +
+                      " bytes; it has " + std::to_string(size));
+    return false;
+  }
   const std::size_t n = static_cast<std::size_t>(size);
-  const auto buf = std::make_unique_for_overwrite<char[]>(n + 1);
+  std::unique_ptr<char[]> buf;
+  try {
+    // Not written before the file is read into it.
+    buf = std::make_unique_for_overwrite<char[]>(n + 1);
+  } catch (const std::bad_alloc&) {
+    error = WholeFile("expected memory for the file's " + std::to_string(n) +
+                      " bytes; there is not enough");
+    return false;
+  }
   Platform::detail::AdviseLargeBuffer(buf.get(), n);
   f.seekg(0);
   if (!f.read(buf.get(), static_cast<std::streamsize>(n))) {
-    error = {0, "expected " + std::to_string(n) + " bytes; the file could not be read"};
+    error = WholeFile("expected " + std::to_string(n) + " bytes; the file could not be read");
     return false;
   }
   return Read(std::string_view(buf.get(), n), doc, error);

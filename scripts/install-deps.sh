@@ -18,10 +18,11 @@ packages=(
   locales                                    # ja_JP.UTF-8 for the Wine tests in Japanese folders
   python3-pytest                                             # the Wine test suite, tests/wine/
   time                                          # peak memory in scripts/bench-windows.sh
+  g++-multilib qemu-user           # the 32-bit x86 unit tests (-m32), under qemu-i386 if need be
 )
 case "${1:-}" in
   --native) packages=("${native[@]}") ;;
-  --profiling) packages+=(g++-multilib valgrind linux-perf qemu-user) ;;  # the 32-bit code
+  --profiling) packages+=(valgrind linux-perf) ;;  # the 32-bit code's profile
   "") ;;
   *) echo "usage: scripts/install-deps.sh [--native | --profiling]" >&2; exit 2 ;;
 esac

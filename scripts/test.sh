@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: installs what the machine lacks, builds natively and runs CTest, then
-# the Windows builds (x86, shipped, and x64) and the Wine suite, the release zip, the
-# authors' kit, and the sanitizer and fuzz runs. Says what each part cost.
+# the unit tests built for 32-bit x86, the Windows builds (x86, shipped, and x64) and the
+# Wine suite, the release zip, the authors' kit, and the sanitizer and fuzz runs. Says what
+# each part cost.
 #
 #   scripts/test.sh            everything (what CI runs)
 #   scripts/test.sh --quick    the native build and CTest only, for the inner loop
@@ -122,6 +123,34 @@ others() {
   wait "$deps" || { cat build/install-deps.log; echo "scripts/install-deps.sh failed"; return 1; }
 }
 part "the other packages (scripts/install-deps.sh, beside the native build)" others
+
+# The unit tests of the library, jww/ and jwhost built -m32 with the shipped x86 build's
+# flags (preset linux-x86): sizes and offsets on a 32-bit size_t. Where the machine runs no
+# 32-bit code they run under qemu-i386 (CMake finds that out), which computes the x87's
+# fsin, fcos and fpatan in double precision: the few tests whose bytes need the real
+# instructions skip there, and the count and names of the skipped ones are printed.
+x86() {
+  local log=build/linux-x86/Testing/Temporary/LastTest.log rc=0
+  cmake --preset linux-x86 >/dev/null
+  cmake --build --preset linux-x86 -j "$jobs"
+  ctest --preset linux-x86 -j "$jobs" || rc=1
+  # Each skip's message follows the test's "[ RUN      ]" line; the emulator's are those that
+  # name the x87 (util/testing_x87.h). Others skip as in the native run (root, say).
+  local skipped others
+  skipped=$(awk '/^\[ RUN      \]/ { name = $4 } /need the x87.s own fsin/ { print name }' "$log" | sort -u)
+  others=$(grep -c '^\[  SKIPPED \] [A-Za-z_0-9/]*\.[A-Za-z_0-9/]* ([0-9]* ms)$' "$log" || true)
+  others=$((others - $(printf '%s' "$skipped" | grep -c . || true)))
+  if [ -n "$skipped" ]; then
+    echo "x86 tests: $(echo "$skipped" | wc -l) skipped under the emulator: their expected bytes" \
+      "need the x87's own fsin, fcos and fpatan, which qemu-i386 computes in double precision:"
+    echo "$skipped" | sed 's/^/  /'
+  else
+    echo "x86 tests: none skipped for the emulator"
+  fi
+  [ "$others" -gt 0 ] && echo "x86 tests: $others more skipped for reasons of their own, as natively"
+  return $rc
+}
+part "32-bit x86 unit tests (preset linux-x86)" x86
 
 # Every Windows target of both builds, so the Windows code is compiled on every change.
 . scripts/windows-build.sh

@@ -9,6 +9,7 @@
 
 #include "util/MyFunc.h"
 #include "util/MyFunc_geom_detail.h"
+#include "util/testing_x87.h"
 
 namespace {
 
@@ -129,12 +130,14 @@ TEST(ExtendedArithmetic, TurnsAreTheSineAndCosineBitForBit) {
 TEST(ExtendedArithmetic, NonFiniteArguments) {
   const LD inf = std::numeric_limits<LD>::infinity();
   const LD nan = std::numeric_limits<LD>::quiet_NaN();
-  EXPECT_TRUE(std::isnan(ExtSin(inf)));
-  EXPECT_TRUE(std::isnan(ExtCos(-inf)));
-  EXPECT_TRUE(std::isnan(ExtSin(nan)));
   EXPECT_TRUE(std::isnan(ExtSqrt(-1.0L)));
   EXPECT_EQ(ExtSqrt(inf), inf);
   EXPECT_NEAR(ExtArcTan2(inf, inf), 0.78539816339744830961566084581987572L, 2e-19L);
+  EXPECT_TRUE(std::isnan(ExtSin(nan)));
+  // qemu-i386's fsin and fcos take an infinity as an angle out of range, not as NaN.
+  T572_SKIP_WHERE_X87_IS_EMULATED();
+  EXPECT_TRUE(std::isnan(ExtSin(inf)));
+  EXPECT_TRUE(std::isnan(ExtCos(-inf)));
 }
 
 // ---- Distances and angles ---------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -225,9 +226,11 @@ TEST(StrToFloatSafe, ShortTextsRoundAsTheGeneralConverter) {
     return r;
   };
   int failures = 0;
+  // The reference is the C library's strtod, correctly rounded on every build: the 32-bit
+  // C++ runtime's std::from_chars gives another double for some of these texts (seen in the
+  // 32-bit check: 8946122045117933e18 came out one unit too large).
   auto check = [&failures](const std::string& t) {
-    double want = 0;
-    std::from_chars(t.data(), t.data() + t.size(), want);
+    const double want = std::strtod(t.c_str(), nullptr);
     const double got = StrToFloatSafe(std::u16string(t.begin(), t.end()));
     if (std::memcmp(&got, &want, sizeof got) != 0 && ++failures <= 5)
       ADD_FAILURE() << t << ": " << got << " != " << want;

@@ -13,6 +13,12 @@
 /// path and the keyboard. Paths are UTF-16 on every platform (UTF-8 to the system on Linux).
 namespace Platform {
 
+/// The code page of text without a byte-order mark.
+enum class CodePage {
+  System,  ///< the system's ANSI code page: Windows' GetACP(); CP932 elsewhere
+  Cp932    ///< CP932 (Shift-JIS), whatever the system's code page
+};
+
 /// How a text file is encoded.
 enum class TextEncoding {
   Ansi,     ///< no byte-order mark: the ANSI code page (CP932, Shift-JIS)
@@ -94,17 +100,26 @@ void ReleaseFreeMemory();
 std::u16string Utf8ToUtf16(std::string_view bytes);
 /// UTF-16 as UTF-8 bytes; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
-/// CP932 (Shift-JIS) bytes as UTF-16; invalid bytes become U+FFFD.
+/// Bytes in the system's ANSI code page (CP932 but on Windows) as UTF-16; invalid bytes
+/// become U+FFFD.
 std::u16string AnsiToUtf16(std::string_view bytes);
+/// CP932 (Shift-JIS) bytes as UTF-16 whatever the system's code page, as the host's own
+/// files hold them; invalid bytes become U+FFFD.
+std::u16string Cp932ToUtf16(std::string_view bytes);
+/// UTF-16 as CP932 bytes whatever the system's code page; a character CP932 cannot hold
+/// exactly becomes "?".
+std::string Utf16ToCp932(std::u16string_view text);
 
 /// The decoding half of ReadTextFile, which touches no file: the encoding is taken from a
-/// byte-order mark, which is not part of the text; without one the bytes are ANSI. UTF-16
-/// code units are kept as they are, unpaired surrogates included; an odd last byte becomes
-/// U+FFFD.
-std::u16string DecodeText(std::string_view bytes, TextEncoding& encoding);
+/// byte-order mark, which is not part of the text; without one the bytes are in the code
+/// page ansi. UTF-16 code units are kept as they are, unpaired surrogates included; an odd
+/// last byte becomes U+FFFD.
+std::u16string DecodeText(std::string_view bytes, TextEncoding& encoding,
+                          CodePage ansi = CodePage::System);
 
 /// The same text handed to take in blocks, as ReadTextFileBlocks does (from the bytes of the
 /// whole file).
-void DecodeTextBlocks(std::string_view bytes, TextEncoding& encoding, const TextBlockSink& take);
+void DecodeTextBlocks(std::string_view bytes, TextEncoding& encoding, const TextBlockSink& take,
+                      CodePage ansi = CodePage::System);
 
 }  // namespace Platform

@@ -13,18 +13,19 @@
 
 namespace Platform::detail {
 
-// Converts text to the ANSI code page piece by piece, keeping the platform's converter
+// Converts text to an ANSI code page piece by piece, keeping the platform's converter
 // open between pieces (a file of a million lines would otherwise open it a million times).
 // A character without an exact round trip through the code page becomes "?".
 class AnsiWriter {
  public:
-  AnsiWriter() = default;
+  explicit AnsiWriter(CodePage cp = CodePage::System) : cp_(cp) {}
   ~AnsiWriter();
   AnsiWriter(const AnsiWriter&) = delete;
   AnsiWriter& operator=(const AnsiWriter&) = delete;
   void Append(std::string& out, std::u16string_view text);
 
  private:
+  CodePage cp_;
   void* to_ = nullptr;    // converter into the code page, opened on first need
   void* back_ = nullptr;  // converter back, for the round-trip check
 };
@@ -34,7 +35,8 @@ class AnsiWriter {
 // they took. Where a piece ends, a character ends, so that pieces decoded one after the
 // other give the same text as the whole at once.
 size_t DecodeUtf8Part(std::string_view bytes, size_t limit, std::u16string& out);
-size_t DecodeAnsiPart(std::string_view bytes, size_t limit, std::u16string& out);  // per system
+size_t DecodeAnsiPart(std::string_view bytes, size_t limit, std::u16string& out,
+                      CodePage cp = CodePage::System);  // per system
 
 // Appends text as UTF-8; unpaired surrogates become U+FFFD.
 void AppendUtf8(std::string& out, std::u16string_view text);

@@ -146,11 +146,30 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
   return out;
 }
 
-std::u16string AnsiToUtf16(std::string_view bytes) {
+namespace {
+
+std::u16string DecodeAnsi(std::string_view bytes, CodePage cp) {
   std::u16string out;
   detail::ReserveLarge(out, bytes.size());
-  detail::DecodeAnsiPart(bytes, bytes.size(), out);
+  detail::DecodeAnsiPart(bytes, bytes.size(), out, cp);
   return out;
+}
+
+std::string EncodeAnsi(std::u16string_view text, CodePage cp) {
+  std::string out;
+  detail::AnsiWriter writer(cp);
+  writer.Append(out, text);
+  return out;
+}
+
+}  // namespace
+
+std::u16string AnsiToUtf16(std::string_view bytes) {
+  return DecodeAnsi(bytes, CodePage::System);
+}
+
+std::u16string Cp932ToUtf16(std::string_view bytes) {
+  return DecodeAnsi(bytes, CodePage::Cp932);
 }
 
 void detail::AppendUtf8(std::string& out, std::u16string_view text) {
@@ -193,10 +212,11 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::string Utf16ToAnsi(std::u16string_view text) {
-  std::string out;
-  detail::AnsiWriter writer;
-  writer.Append(out, text);
-  return out;
+  return EncodeAnsi(text, CodePage::System);
+}
+
+std::string Utf16ToCp932(std::u16string_view text) {
+  return EncodeAnsi(text, CodePage::Cp932);
 }
 
 namespace {
@@ -225,7 +245,8 @@ Form FindForm(std::string_view bytes, TextEncoding& encoding, size_t& mark) {
   return Form::Ansi;
 }
 
-size_t DecodePart(Form form, std::string_view bytes, size_t limit, std::u16string& out) {
+size_t DecodePart(Form form, std::string_view bytes, size_t limit, std::u16string& out,
+                  CodePage ansi) {
   switch (form) {
     case Form::Utf8:
       return detail::DecodeUtf8Part(bytes, limit, out);
@@ -236,7 +257,7 @@ size_t DecodePart(Form form, std::string_view bytes, size_t limit, std::u16strin
     case Form::Ansi:
       break;
   }
-  return detail::DecodeAnsiPart(bytes, limit, out);
+  return detail::DecodeAnsiPart(bytes, limit, out, ansi);
 }
 
 constexpr size_t kTextBlockBytes = size_t{1} << 20;
@@ -244,18 +265,19 @@ std::atomic<size_t> g_textBlockBytes{kTextBlockBytes};
 
 }  // namespace
 
-std::u16string DecodeText(std::string_view bytes, TextEncoding& encoding) {
+std::u16string DecodeText(std::string_view bytes, TextEncoding& encoding, CodePage ansi) {
   size_t mark = 0;
   const Form form = FindForm(bytes, encoding, mark);
   bytes.remove_prefix(mark);
   std::u16string out;
   const bool wide = form == Form::Utf16LE || form == Form::Utf16BE;
   detail::ReserveLarge(out, (wide ? bytes.size() / 2 : bytes.size()) + 1);
-  DecodePart(form, bytes, bytes.size(), out);
+  DecodePart(form, bytes, bytes.size(), out, ansi);
   return out;
 }
 
-void DecodeTextBlocks(std::string_view bytes, TextEncoding& encoding, const TextBlockSink& take) {
+void DecodeTextBlocks(std::string_view bytes, TextEncoding& encoding, const TextBlockSink& take,
+                      CodePage ansi) {
   size_t mark = 0;
   const Form form = FindForm(bytes, encoding, mark);
   bytes.remove_prefix(mark);
@@ -265,7 +287,7 @@ void DecodeTextBlocks(std::string_view bytes, TextEncoding& encoding, const Text
   std::u16string text;
   while (!bytes.empty()) {
     const size_t carried = text.size();
-    bytes.remove_prefix(DecodePart(form, bytes, block, text));
+    bytes.remove_prefix(DecodePart(form, bytes, block, text, ansi));
     size_t end = text.size();
     if (!bytes.empty()) {
       // Up to the last line break in what is new (the carried text's only break can be a

@@ -1,5 +1,6 @@
 // POSIX implementation of the platform layer. Paths arrive as UTF-16 and go to the system
-// as UTF-8; the ANSI code page is CP932 through iconv.
+// as UTF-8; the ANSI code page is CP932 through iconv, the system's as well as CP932 asked
+// for by name.
 #include <errno.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -109,7 +110,9 @@ std::string FolderOf(const std::string& path) {
 
 // ---- Encodings ------------------------------------------------------------------------
 
-size_t detail::DecodeAnsiPart(std::string_view bytes, size_t limit, std::u16string& out) {
+size_t detail::DecodeAnsiPart(std::string_view bytes, size_t limit, std::u16string& out,
+                              CodePage cp) {
+  (void)cp;  // CP932 either way
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   limit = std::min(limit, n);
@@ -144,6 +147,7 @@ detail::AnsiWriter::~AnsiWriter() {
 }
 
 void detail::AnsiWriter::Append(std::string& out, std::u16string_view text) {
+  (void)cp_;  // CP932 either way
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {

@@ -203,7 +203,9 @@ TEST(PlatformAnsi, DecodesCp932AndReplacesInvalidBytes) {
        R + u"a"},
       {"NUL kept", std::string("\x82\xA0\0b", 4), std::u16string(u"あ\0b", 3)},
   };
+  // CP932 by name, and as the system's code page, which it is here.
   for (const auto& c : cases) {
+    EXPECT_EQ(Hex16(Platform::Cp932ToUtf16(c.bytes)), Hex16(c.text)) << c.name;
     EXPECT_EQ(Hex16(Platform::AnsiToUtf16(c.bytes)), Hex16(c.text)) << c.name;
   }
 }
@@ -234,6 +236,7 @@ TEST(PlatformAnsi, EncodesCp932AndWritesQuestionMarkForWhatItCannotHold) {
        "b"},
   };
   for (const auto& c : cases) {
+    EXPECT_EQ(Hex(Platform::Utf16ToCp932(c.text)), Hex(c.bytes)) << c.name;
     EXPECT_EQ(Hex(Platform::Utf16ToAnsi(c.text)), Hex(c.bytes)) << c.name;
   }
 }

@@ -1,5 +1,6 @@
 // Windows implementation of the platform layer: wide (W) functions throughout, the ANSI
-// code page through MultiByteToWideChar / WideCharToMultiByte.
+// code pages (the system's, or CP932 whatever the system's is) through MultiByteToWideChar /
+// WideCharToMultiByte.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -51,6 +52,10 @@ bool IsTrailByte(UINT cp, unsigned char b) {
   return b >= 0x40 && b != 0x7F && b != 0xFF;
 }
 
+UINT Windows(CodePage cp) {
+  return cp == CodePage::Cp932 ? 932 : GetACP();
+}
+
 bool IsSurrogate(char16_t c) {
   return c >= 0xD800 && c <= 0xDFFF;
 }
@@ -83,8 +88,9 @@ size_t DecodeAnsiRun(UINT cp, const char* s, int n, char16_t* dst) {
 
 // ---- Encodings ------------------------------------------------------------------------
 
-size_t detail::DecodeAnsiPart(std::string_view bytes, size_t limit, std::u16string& out) {
-  const UINT cp = GetACP();
+size_t detail::DecodeAnsiPart(std::string_view bytes, size_t limit, std::u16string& out,
+                              CodePage page) {
+  const UINT cp = Windows(page);
   if (cp == CP_UTF8) return DecodeUtf8Part(bytes, limit, out);
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
@@ -111,7 +117,7 @@ size_t detail::DecodeAnsiPart(std::string_view bytes, size_t limit, std::u16stri
 detail::AnsiWriter::~AnsiWriter() = default;
 
 void detail::AnsiWriter::Append(std::string& out, std::u16string_view text) {
-  const UINT cp = GetACP();
+  const UINT cp = Windows(cp_);
   if (cp == CP_UTF8) {
     AppendUtf8(out, text);
     return;

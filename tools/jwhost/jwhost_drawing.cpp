@@ -2,6 +2,8 @@
 // .jww drawing as the full exchange file the host would write from it.
 #include "tools/jwhost/jwhost_drawing.h"
 
+#include <iostream>
+
 #include "tools/jwhost/jwhost_files.h"
 #include "tools/jwhost/jwhost_jww.h"
 
@@ -9,8 +11,14 @@ namespace jwhost {
 
 bool LoadDrawing(const std::string& path, std::string& bytes, std::string& why,
                  const DrawingOptions& options) {
-  if (IsJwwFile(path))
-    return ReadJwwAsFullFile(path, bytes, why, {options.paperUnits, false, options.expandBlocks});
+  if (IsJwwFile(path)) {
+    std::vector<std::uint64_t> leftOut;
+    if (!ReadJwwAsFullFile(path, bytes, why, {options.paperUnits, false, options.expandBlocks},
+                           nullptr, &leftOut))
+      return false;
+    for (const auto& n : LeftOutNotes(leftOut)) std::cerr << "jwhost: " << path << ": " << n << "\n";
+    return true;
+  }
   if (!ReadBytes(PathOf(path), bytes)) {
     why = "cannot read " + path;
     return false;

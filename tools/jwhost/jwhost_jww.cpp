@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <new>
 
 #include "jww/JwwFile.h"
 #include "tools/jwhost/jwhost_files.h"
@@ -58,6 +59,23 @@ void Describe(const JwwFile::Document& d, const JwwFile::ExchangeReport& r,
 
 }  // namespace
 
+std::vector<std::string> LeftOutNotes(const std::vector<std::uint64_t>& offsets) {
+  // One line each, up to a screenful: a damaged file may have thousands.
+  constexpr std::size_t kShown = 20;
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < offsets.size() && i < kShown; ++i)
+    out.push_back("left out the entity at offset " + std::to_string(offsets[i]) +
+                  ": a number of it is not finite (NaN or infinite, or too large once scaled), "
+                  "which the host would read as 0");
+  if (offsets.size() > kShown)
+    out.push_back("left out " + std::to_string(offsets.size() - kShown) +
+                  " more entities whose numbers are not finite");
+  if (!offsets.empty())
+    out.push_back("left out " + Plural(offsets.size(), "entity", "entities") + " in all");
+  return out;
+}
+
+
 bool IsJwwFile(const std::string& path) {
   std::ifstream f(PathOf(path), std::ios::binary);
   char sig[8] = {};
@@ -65,12 +83,8 @@ bool IsJwwFile(const std::string& path) {
 }
 
 bool ReadJwwAsFullFile(const std::string& path, std::string& bytes, std::string& error,
-                       const JwwAsFullOptions& options, std::vector<std::string>* notes) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(PathOf(path), ec)) {
-    error = "cannot read " + path;
-    return false;
-  }
+                       const JwwAsFullOptions& options, std::vector<std::string>* notes,
+                       std::vector<std::uint64_t>* leftOut) {
   JwwFile::Document doc;
   JwwFile::ReadError e;
   if (!JwwFile::ReadFile(PathOf(path), doc, e)) {
@@ -83,8 +97,14 @@ bool ReadJwwAsFullFile(const std::string& path, std::string& bytes, std::string&
   o.expandBlocks = options.expandBlocks;
   o.fileName = Platform::Utf8ToUtf16(path);
   JwwFile::ExchangeReport report;
-  bytes = JwwFile::ExchangeFile(doc, o, report);
+  try {
+    bytes = JwwFile::ExchangeFile(doc, o, report);
+  } catch (const std::bad_alloc&) {
+    error = path + ": the memory ran out writing it as an exchange file";
+    return false;
+  }
   if (notes) Describe(doc, report, *notes);
+  if (leftOut) *leftOut = std::move(report.nonFinite);
   return true;
 }
 
@@ -113,20 +133,24 @@ int Convert(const std::vector<std::string>& args) {
            kUsage;
   std::string bytes, error;
   std::vector<std::string> notes;
-  if (!ReadJwwAsFullFile(in, bytes, error, o, &notes)) {
+  std::vector<std::uint64_t> leftOut;
+  if (!ReadJwwAsFullFile(in, bytes, error, o, &notes, &leftOut)) {
     std::cerr << "jwhost: " << error << "\n";
     return kFailed;
   }
   for (const auto& n : notes) std::cerr << "jwhost: " << n << "\n";
+  for (const auto& n : LeftOutNotes(leftOut)) std::cerr << "jwhost: " << n << "\n";
+  // The file is written all the same, but it is not the whole drawing.
+  const int status = leftOut.empty() ? 0 : kFailed;
   if (out == "-") {
     std::cout << bytes;
-    return std::cout ? 0 : kFailed;
+    return std::cout ? status : kFailed;
   }
   if (!WriteBytes(PathOf(out), bytes)) {
     std::cerr << "jwhost: cannot write " << out << "\n";
     return kFailed;
   }
-  return 0;
+  return status;
 }
 
 }  // namespace jwhost

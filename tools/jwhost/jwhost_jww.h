@@ -2,6 +2,7 @@
 // convert command that writes one as a full exchange file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,19 @@ struct JwwAsFullOptions {
 
 // Reads the drawing at path and gives it as the full exchange file the host would write
 // from it (every section), in bytes. False with error ("<path>: offset N (0x…): expected
-// …") when it cannot be read. notes: what the drawing holds that the file does not carry.
+// …") when it cannot be read. notes: what the drawing holds that the file does not carry;
+// leftOut: the offsets of the entities left out because a number of theirs is not finite.
 bool ReadJwwAsFullFile(const std::string& path, std::string& bytes, std::string& error,
-                       const JwwAsFullOptions& options = {}, std::vector<std::string>* notes = nullptr);
+                       const JwwAsFullOptions& options = {}, std::vector<std::string>* notes = nullptr,
+                       std::vector<std::uint64_t>* leftOut = nullptr);
+
+// What is said of the entities left out (their offsets): a line each, at most 20 of them,
+// and the count.
+std::vector<std::string> LeftOutNotes(const std::vector<std::uint64_t>& offsets);
 
 // jwhost convert <drawing.jww> -o <full.txt> [--bz] [--utf8] [--list]
-// The exit status as every jwhost command gives it.
+// The exit status as every jwhost command gives it; 1 also when entities were left out (the
+// file is written without them).
 int Convert(const std::vector<std::string>& args);
 
 }  // namespace jwhost

@@ -3,6 +3,7 @@
 // there), the host loop of the example transform on a drawing, and a broken drawing.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -209,7 +210,46 @@ TEST_F(JwwJwhost, ABrokenDrawingSaysWhere) {
   EXPECT_NE(err.find("expected"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir / "x.txt"));
   EXPECT_EQ(Jwhost("convert " + Q(dir / "none.jww") + " -o " + Q(dir / "x.txt")), 1);
-  EXPECT_NE(ReadAll(dir / "err.txt").find("cannot read"), std::string::npos);
+  EXPECT_NE(ReadAll(dir / "err.txt").find("none.jww: expected a .jww file; there is no file"),
+            std::string::npos);
+}
+
+// What convert says and its exit status: a folder or an empty file is no drawing; a drawing
+// with numbers that are not finite is written without those entities, each named by its
+// offset, and the status says it is not whole.
+TEST_F(JwwJwhost, ConvertSaysWhatItCouldNotConvert) {
+  JwwFile::Document doc = JwwFile::testing::EveryClass(700);
+  doc.entities.lines[0].x1 = std::nan("");
+  doc.entities.arcs[0].r = 1e307;  // overflows at 1:200
+  const fs::path bad = dir / "damaged.jww";
+  std::ofstream(bad, std::ios::binary) << JwwFile::testing::Write(doc, true);
+  fs::create_directory(dir / "folder.jww");
+  std::ofstream(dir / "empty.jww").close();
+  struct Row {
+    fs::path in;
+    int status;
+    std::vector<std::string> says;
+    bool written;
+  };
+  const std::vector<Row> rows = {
+      {dir / "folder.jww", 1, {"folder.jww: expected a .jww file; this is a folder"}, false},
+      {dir / "empty.jww", 1, {"empty.jww: expected a .jww drawing; the file is empty"}, false},
+      {bad, 1, {"left out the entity at offset ", "left out 2 entities in all"}, true},
+      {Drawing(700, true), 0, {"passed"}, true},
+  };
+  for (const Row& r : rows) {
+    fs::remove(dir / "err.txt");
+    fs::remove(dir / "x.txt");
+    EXPECT_EQ(Jwhost("convert " + Q(r.in) + " -o " + Q(dir / "x.txt")), r.status) << r.in;
+    const std::string err = ReadAll(dir / "err.txt");
+    for (const std::string& s : r.says) EXPECT_NE(err.find(s), std::string::npos) << r.in << ": " << err;
+    EXPECT_EQ(fs::exists(dir / "x.txt"), r.written) << r.in;
+    if (!r.written) continue;
+    std::string text = ReadAll(dir / "x.txt");
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(text.find("nan"), std::string::npos) << r.in;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << r.in;
+  }
 }
 
 }  // namespace

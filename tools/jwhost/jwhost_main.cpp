@@ -68,7 +68,10 @@ const char kHelp[] =
     "  jwhost convert <drawing.jww> -o <full.txt> [--bz] [--utf8]\n"
     "      Reads the host's own drawing file and writes it as the full exchange file the\n"
     "      host would write from it (every section; --bz: paper units; --utf8: UTF-8).\n"
-    "      Wherever a full exchange file is taken, a .jww drawing may be given instead.\n"
+    "      An entity with a number that is not finite (NaN, infinite, or too large once\n"
+    "      scaled) is left out and named by its offset on stderr; the file is written\n"
+    "      without it and the exit status is 1. Wherever a full exchange file is taken, a\n"
+    "      .jww drawing may be given instead.\n"
     "  jwhost render <exchange-file> [answer-file] -o <out.svg> [--bat FILE [user's part]]\n"
     "                [--title TEXT] [--width PX]\n"
     "      Draws what the host passed and, given the answer, what the host would draw from\n"
@@ -491,10 +494,10 @@ int Render(const std::vector<std::string>& args) {
     jwhost::Drawing drawing;
     jwhost::Written w;
     if (!HostWrites(a, l, drawing, w, status, false)) return status;
-    passed.ReadTempText(w.bytes);
+    passed.ReadTempText(w.bytes, Platform::CodePage::Cp932);
     // A range passes part of the drawing: the rest is drawn faint around it.
     if (a.range) {
-      rest.ReadTempText(w.rest);
+      rest.ReadTempText(w.rest, Platform::CodePage::Cp932);
       opt.rest = &rest;
     }
     if (a.files.size() == 2) {
@@ -509,7 +512,7 @@ int Render(const std::vector<std::string>& args) {
       std::cerr << "jwhost: " << why << "\n";
       return Code(Status::kFileError);
     }
-    passed.ReadTempText(bytes);
+    passed.ReadTempText(bytes, Platform::CodePage::Cp932);
     if (a.files.size() == 2) {
       // The answer as the host carries it out, every command allowed: control lines
       // ("hd", "h#", "he") are done, not drawn.
@@ -523,7 +526,7 @@ int Render(const std::vector<std::string>& args) {
   if (after) {
     const auto& c = after->control;
     answered = !c.untouched && !c.hasError;
-    if (answered) drawn.ReadTempText(jwhost::FromUtf8(after->applied, true));
+    if (answered) drawn.ReadTempText(jwhost::FromUtf8(after->applied, true), Platform::CodePage::Cp932);
     opt.passedErased = c.erase && answered;
     if (c.hasError)
       opt.shown.push_back("error shown: " + c.error + " (nothing drawn) [reported]");

@@ -185,13 +185,13 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
   out << "drawing after: " << in.out << "\n";
   if (in.svg) {
     JwwGaibu::TJGdata passed, drawn, rest;
-    passed.ReadTempText(lastPassed);
+    passed.ReadTempText(lastPassed, Platform::CodePage::Cp932);
     const bool answered = !lastApplied.empty();
-    if (answered) drawn.ReadTempText(FromUtf8(lastApplied, true));
+    if (answered) drawn.ReadTempText(FromUtf8(lastApplied, true), Platform::CodePage::Cp932);
     RenderOptions opt;
     // A range passes part of the drawing: the rest is drawn faint around it.
     if (in.range) {
-      rest.ReadTempText(lastRest);
+      rest.ReadTempText(lastRest, Platform::CodePage::Cp932);
       opt.rest = &rest;
     }
     opt.passedErased = lastErase;

@@ -121,7 +121,7 @@ HostRun RunThroughBat(const fs::path& folder, std::string_view full, const BatFi
   r.status = WorstOf(a.findings);
   if (a.control.untouched || a.control.hasError) return r;
   JwwGaibu::TJGdata drawn;
-  drawn.ReadTempText(FromUtf8(a.applied, true));
+  drawn.ReadTempText(FromUtf8(a.applied, true), Platform::CodePage::Cp932);
   r.report.push_back("host: draws " + std::to_string(drawn.EntLineN) + " line(s)");
   if (input.wid && drawn.EntLineN > 0) {
     const int meant = WidthMeant(*input.wid, drawn.CurWid);

@@ -5,7 +5,6 @@
 
 #include "util/MyFunc.h"
 #include "util/platform.h"
-#include "util/platform_testing.h"  // Utf16ToAnsi: the writer's own encoder
 
 namespace jwhost {
 
@@ -96,12 +95,12 @@ bool LooksLikeUtf8(std::string_view s) {
 std::string ToUtf8(std::string_view bytes, bool utf8) {
   if (StartsWith(bytes, kBom)) bytes.remove_prefix(kBom.size());
   if (utf8) return std::string(bytes);
-  return Platform::Utf16ToUtf8(Platform::AnsiToUtf16(bytes));
+  return Platform::Utf16ToUtf8(Platform::Cp932ToUtf16(bytes));
 }
 
 std::string FromUtf8(std::string_view text, bool utf8) {
   if (utf8) return std::string(kBom) + std::string(text);
-  return Platform::Utf16ToAnsi(Platform::Utf8ToUtf16(text));
+  return Platform::Utf16ToCp932(Platform::Utf8ToUtf16(text));
 }
 
 std::string NumberText(double v) {

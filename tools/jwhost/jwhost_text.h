@@ -27,7 +27,8 @@ std::string_view TrimLeft(std::string_view s);
 bool ValidShiftJis(std::string_view s);
 bool LooksLikeUtf8(std::string_view s);
 
-// Exchange or batch-file bytes as UTF-8 (a UTF-8 mark dropped), and back.
+// Exchange or batch-file bytes as UTF-8 (a UTF-8 mark dropped), and back; the host's
+// Shift-JIS is CP932 whatever the system's code page.
 std::string ToUtf8(std::string_view bytes, bool utf8);
 std::string FromUtf8(std::string_view text, bool utf8);
 
