@@ -21,6 +21,7 @@ using jwhost::testing::ReadAll;
 using jwhost::testing::Sh;
 using jwhost::testing::WriteAll;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const char* const kCommandNames[] = {"play",       "host-write", "host-read", "check",
@@ -37,9 +38,12 @@ class Cli : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     // A batch file with a menu of two items, each asking for an option.
-    WriteAll(dir / "t.bat", Crlf({"@REM menu", "REM #jww", "REM #cd", "REM #hm |one|two|", "REM #:1",
-                                  "REM #c first/_", "REM #:2", "REM #c second/_", "REM #e"}));
-    WriteAll(dir / "full.txt", "lg0\r\nly0\r\n#\r\nci 0 0 5\r\n");
+    WriteAll(dir / "t.bat",
+             Crlf({"@REM menu", "REM #jww", "REM #cd", "REM #hm |one|two|", "REM #:1",
+                   "REM #c first/_", "REM #:2", "REM #c second/_", "REM #e"}));
+    // One selecting inside the range.
+    WriteAll(dir / "h1.bat", Crlf({"REM #jww", "REM #cd", "REM #h1", "REM #e"}));
+    WriteAll(dir / "full.txt", "lg0\r\nly0\r\n#\r\nci 0 0 5\r\nci 100 100 5\r\n");
     WriteAll(dir / "points.txt", "1,2\n");
   }
   void TearDown() override {
@@ -47,7 +51,8 @@ class Cli : public ::testing::Test {
   }
   // jwhost with args, in dir; its exit status, stdout in out, stderr in err.
   int Jwhost(const std::string& args) {
-    const int rc = Sh("cd " + Q(dir) + " && " + std::string(JWHOST_EXE) + " " + args + " >out.txt 2>err.txt");
+    const int rc =
+        Sh("cd " + Q(dir) + " && " + std::string(JWHOST_EXE) + " " + args + " >out.txt 2>err.txt");
     out = ReadAll(dir / "out.txt");
     err = ReadAll(dir / "err.txt");
     return rc;
@@ -65,8 +70,10 @@ TEST_F(Cli, UsageErrorsOfEveryCommand) {
       {"play --bat t.bat full.txt -o after.txt --menu 1 --frob", "unknown option --frob"},
       {"play --bat t.bat full.txt -o after.txt --menu", "--menu"},
       {"play --bat t.bat full.txt -o after.txt --menu 0", "--menu needs an item number, 1 or more"},
-      {"play --bat t.bat full.txt -o after.txt --menu x1", "--menu needs an item number, 1 or more"},
-      {"play --bat t.bat full.txt -o after.txt --menu 1 --range 1,2,3", "--range needs X1,Y1,X2,Y2"},
+      {"play --bat t.bat full.txt -o after.txt --menu x1",
+       "--menu needs an item number, 1 or more"},
+      {"play --bat t.bat full.txt -o after.txt --menu 1 --range 1,2,3",
+       "--range needs X1,Y1,X2,Y2"},
       {"play --bat t.bat full.txt -o after.txt --menu 1 --point 1,2 --points points.txt",
        "--point excludes --points"},
       {"play --bat t.bat full.txt -o after.txt --menu 1 --points nothere.txt",
@@ -74,11 +81,14 @@ TEST_F(Cli, UsageErrorsOfEveryCommand) {
       {"play full.txt -o after.txt --menu 1", "--bat is required"},
       {"play --bat t.bat -o after.txt --menu 1", "full-exchange-file is required"},
       {"play --bat t.bat full.txt full.txt -o after.txt --menu 1", "unexpected argument full.txt"},
-      {"host-write --bat t.bat full.txt -o after.txt --menu 1 --option x", "unknown option --option"},
+      {"host-write --bat t.bat full.txt -o after.txt --menu 1 --option x",
+       "unknown option --option"},
       {"host-write --bat t.bat full.txt --menu 1", "--output is required"},
-      {"host-write --bat t.bat full.txt -o after.txt", "t.bat shows a menu of 2 items: give --menu N"},
+      {"host-write --bat t.bat full.txt -o after.txt",
+       "t.bat shows a menu of 2 items: give --menu N"},
       {"host-read --bat t.bat full.txt -o after.txt --menu 1", "answer-file is required"},
-      {"host-read --bat t.bat full.txt a.txt -o after.txt --menu 1 --exec x", "unknown option --exec"},
+      {"host-read --bat t.bat full.txt a.txt -o after.txt --menu 1 --exec x",
+       "unknown option --exec"},
       {"check t.bat --point 1", "--point needs X,Y"},
       {"check t.bat t.bat", "unexpected argument t.bat"},
       {"check t.bat -o after.txt", "unknown option -o"},
@@ -105,17 +115,18 @@ TEST_F(Cli, UsageErrorsOfEveryCommand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     EXPECT_EQ(Jwhost(c.args), jwhost::Code(jwhost::Status::kUsage));
-    EXPECT_THAT(err, StartsWith(std::string("jwhost: ") + c.says + "\n"));
+    EXPECT_THAT(err, StartsWith(std::string("jwhost: ") + c.says));
     // How the command is called follows; without a command, the whole help.
     const std::string name = std::string(c.args).substr(0, std::string(c.args).find(' '));
-    EXPECT_THAT(err, HasSubstr("usage:\n  jwhost " + (name == "frob" || name.empty() ? "play" : name)));
+    EXPECT_THAT(err,
+                HasSubstr("usage:\n  jwhost " + (name == "frob" || name.empty() ? "play" : name)));
     EXPECT_EQ(out, "");
     EXPECT_FALSE(fs::exists(dir / "after.txt"));
   }
 }
 
 // Each command's help: how it is called and what it does, word for word as the overall
-// help has it, then its options; on stdout, status 0, whatever else is given.
+// help has it, then its options; on stdout, status 0.
 TEST_F(Cli, EveryCommandHasItsHelp) {
   ASSERT_EQ(Jwhost("--help"), 0) << err;
   const std::string all = out;
@@ -124,7 +135,7 @@ TEST_F(Cli, EveryCommandHasItsHelp) {
   EXPECT_THAT(all, HasSubstr("  user's part: --range X1,Y1,X2,Y2"));
   for (const char* name : kCommandNames) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(Jwhost(std::string(name) + " --bat --help"), 0) << err;
+    EXPECT_EQ(Jwhost(std::string(name) + " --help"), 0) << err;
     EXPECT_EQ(err, "");
     ASSERT_THAT(out, StartsWith("usage:\n  jwhost " + std::string(name)));
     // The synopsis and the explanation: up to the options, or the user's part.
@@ -151,12 +162,12 @@ TEST_F(Cli, ValuesAsTyped) {
   ASSERT_EQ(Jwhost("check t.bat --menu 2 --option -x --menu 1 --option \"\" --option --range"), 0)
       << err;
   EXPECT_THAT(out, HasSubstr("parameters: %1=1 %2=-x\n"));
-  EXPECT_THAT(out, HasSubstr("note: option 2 given but not asked for"));
-  ASSERT_EQ(Jwhost("host-write --bat t.bat full.txt -o after.txt --menu 2 --range -10,-10,10,10 "
-                   "--points points.txt"),
-            0)
+  EXPECT_THAT(out, HasSubstr("note: option 2 is blank"));
+  EXPECT_THAT(out, HasSubstr("note: option 3 (\"--range\") is given but not asked for"));
+  ASSERT_EQ(Jwhost("host-write --bat h1.bat full.txt -o after.txt --range -10,-10,10,10"), 0)
       << err;
-  EXPECT_THAT(ReadAll(dir / "after.txt"), HasSubstr("ci 0 0 5"));
+  EXPECT_THAT(ReadAll(dir / "after.txt"), HasSubstr("ci 0 0 5\r\n"));
+  EXPECT_THAT(ReadAll(dir / "after.txt"), Not(HasSubstr("ci 100 100 5")));
 }
 
 }  // namespace

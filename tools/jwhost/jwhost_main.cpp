@@ -151,7 +151,7 @@ void AddBat(CLI::App& app, Args& a, bool required) {
 void AddUserPart(CLI::App& app, Args& a, bool options) {
   std::vector<CLI::Option*> part;
   part.push_back(AddChecked(app, "--range", "X1,Y1,X2,Y2", "X1,Y1,X2,Y2",
-                            "the corners clicked (without it the whole file is the range)",
+                            "the corners clicked (without it the whole file is\nthe range)",
                             [&a](const std::string& v) {
                               jwhost::Range r;
                               if (!jwhost::ParseRange(v, r)) return false;
@@ -169,7 +169,7 @@ void AddUserPart(CLI::App& app, Args& a, bool options) {
                }
                if (a.points.size() > 100) throw CLI::ValidationError("at most 100 points");
              },
-             "a point indicated (repeatable, in the order asked: from point 0 when the batch "
+             "a point indicated (repeatable, in the order asked:\nfrom point 0 when the batch "
              "file asks for #0, else from 1)")
           ->type_name("X,Y")
           ->expected(1)
@@ -194,7 +194,7 @@ void AddUserPart(CLI::App& app, Args& a, bool options) {
                             }));
   if (options)
     part.push_back(app.add_option("--option", a.options,
-                                  "a value typed for #c (repeatable, in the order asked; \"\" "
+                                  "a value typed for #c (repeatable, in the order asked;\n\"\" "
                                   "for a blank answer)")
                        ->type_name("TEXT")
                        ->expected(1)
@@ -529,7 +529,6 @@ int Run(const Args& a) {
   return 0;
 }
 
-
 // The commands: how each is called and what it does (both helps show it), the options it
 // declares, and what it runs once they are read.
 struct Command {
@@ -644,7 +643,8 @@ const Command kCommands[] = {
      "entities of the rest (a small drawing is shown whole). \"-o -\" writes to stdout.\n",
      true,
      [](CLI::App& app, Args& a) {
-       AddFile(app, "exchange-file", a.file, "what the host passed (with --bat: the whole drawing)");
+       AddFile(app, "exchange-file", a.file,
+               "what the host passed (with --bat: the whole drawing)");
        app.add_option("answer-file", a.answer, "the transform's answer")->type_name("");
        AddOutput(app, a, "the SVG drawing (\"-\": stdout)");
        AddBat(app, a, false);
@@ -693,8 +693,11 @@ const Command kCommands[] = {
                     in.dst = Platform::Utf8ToUtf16(v);
                     return true;
                   });
-       // The last of --one and --two given counts.
-       app.add_flag("--one{false},--two{true}", in.twoLines, "one or two lines per pair");
+       // The last of --one and --two given counts: each is taken as it comes.
+       app.add_flag_callback("--one", [&in] { in.twoLines = false; }, "one line per pair")
+           ->trigger_on_parse();
+       app.add_flag_callback("--two", [&in] { in.twoLines = true; }, "two lines per pair")
+           ->trigger_on_parse();
        app.add_flag("--cancel", in.cancel, "presses Cancel instead of OK");
      },
      Run},
@@ -781,9 +784,11 @@ int Main(std::vector<std::string> args) {
     args.erase(args.begin());
     std::reverse(args.begin(), args.end());  // CLI11 takes them from the back
     app.parse(args);
-    for (const auto& extra : app.remaining())
-      return Usage(*c, (extra.size() > 1 && extra[0] == '-' ? "unknown option " : "unexpected argument ") +
-                           extra);
+    if (!app.remaining().empty()) {
+      const std::string extra = app.remaining().front();
+      const bool option = extra.size() > 1 && extra[0] == '-';
+      return Usage(*c, (option ? "unknown option " : "unexpected argument ") + extra);
+    }
     return c->run(a);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
