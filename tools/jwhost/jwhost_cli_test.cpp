@@ -75,7 +75,7 @@ TEST_F(Cli, UsageErrorsOfEveryCommand) {
       {"play --bat t.bat full.txt -o after.txt --menu 1 --range 1,2,3",
        "--range needs X1,Y1,X2,Y2"},
       {"play --bat t.bat full.txt -o after.txt --menu 1 --point 1,2 --points points.txt",
-       "--point excludes --points"},
+       "--point and --points do not go together"},
       {"play --bat t.bat full.txt -o after.txt --menu 1 --points nothere.txt",
        "cannot read the points file nothere.txt"},
       {"play full.txt -o after.txt --menu 1", "--bat is required"},

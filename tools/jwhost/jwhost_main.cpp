@@ -174,16 +174,19 @@ void AddUserPart(CLI::App& app, Args& a, bool options) {
           ->type_name("X,Y")
           ->expected(1)
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-  auto* points = AddChecked(app, "--points", "FILE", "a file", "the points, one X,Y a line",
-                            [&a](const std::string& v) {
-                              std::string text, why;
-                              if (!jwhost::ReadBytes(jwhost::PathOf(v), text))
-                                throw CLI::ValidationError("cannot read the points file " + v);
-                              if (!jwhost::ParsePointsFile(text, a.points, why))
-                                throw CLI::ValidationError(v + ": " + why);
-                              return true;
-                            });
-  point->excludes(points);
+  // Said before the file is read, whatever the file holds.
+  auto* points =
+      AddChecked(app, "--points", "FILE", "a file", "the points, one X,Y a line",
+                 [&a, point](const std::string& v) {
+                   if (point->count() > 0)
+                     throw CLI::ValidationError("--point and --points do not go together");
+                   std::string text, why;
+                   if (!jwhost::ReadBytes(jwhost::PathOf(v), text))
+                     throw CLI::ValidationError("cannot read the points file " + v);
+                   if (!jwhost::ParsePointsFile(text, a.points, why))
+                     throw CLI::ValidationError(v + ": " + why);
+                   return true;
+                 });
   part.push_back(point);
   part.push_back(points);
   part.push_back(AddChecked(app, "--menu", "N", "an item number, 1 or more",
