@@ -8,6 +8,7 @@ set -euo pipefail
 native=(
   cmake g++ make ninja-build libgtest-dev libgmock-dev libbenchmark-dev  # native build and tests
   doxygen                                       # the API reference in the authors' kit
+  libcli11-dev       # jwhost's command line (header-only; the Windows builds take it from here)
 )
 packages=(
   "${native[@]}"

@@ -14,7 +14,7 @@ namespace jwhost {
 
 namespace {
 
-constexpr int kFailed = Code(Status::kFileError), kUsage = Code(Status::kUsage);
+constexpr int kFailed = Code(Status::kFileError);
 
 std::string Plural(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -108,29 +108,7 @@ bool ReadJwwAsFullFile(const std::string& path, std::string& bytes, std::string&
   return true;
 }
 
-int Convert(const std::vector<std::string>& args) {
-  std::string in, out;
-  JwwAsFullOptions o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-o" || a == "--output") {
-      if (i + 1 >= args.size()) return std::cerr << "jwhost: -o needs a file name\n", kUsage;
-      out = args[++i];
-    } else if (a == "--bz") {
-      o.paperUnits = true;
-    } else if (a == "--utf8") {
-      o.utf8 = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return std::cerr << "jwhost: unknown option " << a << "\n", kUsage;
-    } else if (in.empty()) {
-      in = a;
-    } else {
-      return std::cerr << "jwhost: convert takes one drawing\n", kUsage;
-    }
-  }
-  if (in.empty() || out.empty())
-    return std::cerr << "jwhost: usage: jwhost convert <drawing.jww> -o <full.txt> [--bz] [--utf8]\n",
-           kUsage;
+int Convert(const std::string& in, const std::string& out, const JwwAsFullOptions& o) {
   std::string bytes, error;
   std::vector<std::string> notes;
   std::vector<std::uint64_t> leftOut;

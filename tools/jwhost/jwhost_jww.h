@@ -29,9 +29,9 @@ bool ReadJwwAsFullFile(const std::string& path, std::string& bytes, std::string&
 // and the count.
 std::vector<std::string> LeftOutNotes(const std::vector<std::uint64_t>& offsets);
 
-// jwhost convert <drawing.jww> -o <full.txt> [--bz] [--utf8] [--list]
-// The exit status as every jwhost command gives it; 1 also when entities were left out (the
-// file is written without them).
-int Convert(const std::vector<std::string>& args);
+// jwhost convert: the drawing at in written to out ("-": standard output) as a full exchange
+// file. The exit status as every jwhost command gives it; 1 also when entities were left out
+// (the file is written without them).
+int Convert(const std::string& in, const std::string& out, const JwwAsFullOptions& options);
 
 }  // namespace jwhost

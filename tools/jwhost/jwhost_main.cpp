@@ -1,15 +1,20 @@
 // jwhost: a stand-in for the host CAD, for trying a transform without it. The command
-// line: each command takes its arguments here and hands them to the host's halves
+// line: each command declares its options (CLI11) and hands them to the host's halves
 // (jwhost_exchange), the batch-file reader (jwhost_bat), the whole loop (jwhost_play), the
 // host's .jww drawings (jwhost_jww), the drawing (jwhost_svg) and t572's headless dialog
 // (jwhost_run).
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
-#include <set>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,67 +38,14 @@ namespace fs = std::filesystem;
 using jwhost::Code;
 using jwhost::Status;
 
-const char kHelp[] =
-    "usage:\n"
-    "  jwhost play --bat FILE <full-exchange-file> -o <drawing-after> [--range X1,Y1,X2,Y2]\n"
-    "              [--point X,Y]... [--points FILE] [--menu N] [--option TEXT]...\n"
-    "              [--exec PROGRAM] [--svg FILE]\n"
-    "      The whole host loop for any transform: writes JWC_TEMP.TXT as the host would (in\n"
-    "      the batch file's folder with #cd, else in the current folder), runs the transform,\n"
-    "      reads the answer as the host would and writes the drawing after it; follows an\n"
-    "      answer's \"hr\" or \"h/NAME\" (at most 8 rounds). What the user is shown goes to\n"
-    "      stdout. The batch file runs through cmd on Windows and through Wine's cmd\n"
-    "      elsewhere (cmd /s /c %JWHOST_RUN%, the batch file and its parameters in that\n"
-    "      variable, so that cmd reads none of their characters as its own); --exec PROGRAM\n"
-    "      runs PROGRAM (a native build of the transform) in the folder in its place, with\n"
-    "      the same parameters, one argument each. A parameter reaches the batch file bare,\n"
-    "      or quoted (\"a b\") when it holds a blank or one of , ; = & | < > ( ) ^; one\n"
-    "      holding \" is refused, and under Wine one holding % too (Wine's cmd expands it\n"
-    "      again). After the run JWC_TEMP.TXT is watched for up to 3 s while a program the\n"
-    "      transform started still runs. --svg draws what was passed and what the host\n"
-    "      draws; with --range also the rest of the drawing, faint beneath them, as\n"
-    "      render draws it.\n"
-    "  jwhost host-write --bat FILE <full-exchange-file> -o <JWC_TEMP.TXT> [user's part]\n"
-    "      The host's half before the run: what it writes into JWC_TEMP.TXT for this batch\n"
-    "      file, so that the batch file itself can be run next.\n"
-    "  jwhost host-read --bat FILE <full-exchange-file> <answer-file> -o <drawing-after>\n"
-    "                   [user's part]\n"
-    "      The host's half after the run: the drawing after it, as a full exchange file.\n"
-    "  jwhost check <batch-file> [user's part]\n"
-    "      The directives the host reads (per menu item), what jwhost does for each, what\n"
-    "      the host would misread and what jwhost does not model.\n"
-    "  jwhost directives\n"
-    "      The directive table and the answer's lines: every one, modelled, [reported] or\n"
-    "      not modelled.\n"
-    "  jwhost convert <drawing.jww> -o <full.txt> [--bz] [--utf8]\n"
-    "      Reads the host's own drawing file and writes it as the full exchange file the\n"
-    "      host would write from it (every section; --bz: paper units; --utf8: UTF-8).\n"
-    "      An entity with a number that is not finite (NaN, infinite, or too large once\n"
-    "      scaled) is left out and named by its offset on stderr; the file is written\n"
-    "      without it and the exit status is 1. Wherever a full exchange file is taken, a\n"
-    "      .jww drawing may be given instead.\n"
-    "  jwhost render <exchange-file> [answer-file] -o <out.svg> [--bat FILE [user's part]]\n"
-    "                [--title TEXT] [--width PX]\n"
-    "      Draws what the host passed and, given the answer, what the host would draw from\n"
-    "      it. With --bat the exchange file is the full one and the user's part may be\n"
-    "      given; with --range the rest of the drawing is drawn faint beneath, and the view\n"
-    "      frames what was passed and the answer with room around them for at least 200\n"
-    "      entities of the rest (a small drawing is shown whole). \"-o -\" writes to stdout.\n"
-    "  jwhost run <folder> [--bat FILE [user's part]] [--input FILE] [--col N] [--ltp N]\n"
-    "             [--wid N] [--one | --two] [--dst X] [--cancel]\n"
-    "      t572's own dialog, headless (no other transform: use play): runs it on\n"
-    "      <folder>/JWC_TEMP.TXT (copied from --input), enters the values given, presses OK\n"
-    "      or Cancel. --col 0..265, --ltp 0..50 (list indexes, 0 the host's current),\n"
-    "      --wid in 1/100 mm, --dst in paper mm. With --bat (a batch file starting\n"
-    "      t572.exe) the host's side is played too: --input (or the folder's JWC_TEMP.TXT)\n"
-    "      is the whole drawing, a full exchange file or a .jww, the host writes what the\n"
-    "      user's part selects (--range, --point, --points, --menu), and the width typed\n"
-    "      must reach the drawing.\n"
+const char kUserPart[] =
     "  user's part: --range X1,Y1,X2,Y2 (the corners clicked; without it the whole file is\n"
     "      the range), --point X,Y (repeatable, in the order asked: from point 0 when the\n"
     "      batch file asks for #0, else from 1) or --points FILE (one X,Y a line),\n"
     "      --menu N (menu item N: its #:N section, and %1), --option TEXT (repeatable: the\n"
-    "      values typed for #c, in the order asked).\n"
+    "      values typed for #c, in the order asked).\n";
+
+const char kExitStatus[] =
     "exit status: 0 done, 1 a file could not be read or written, 2 bad arguments (or a\n"
     "               parameter that cannot reach the batch file intact),\n"
     "             3 t572's dialog refused the input (message on stderr),\n"
@@ -110,10 +62,11 @@ const char kHelp[] =
     "             10 the answers asked for more than 8 rounds (\"hr\", \"h/\").\n"
     "             Of several, the first in this order: 6, 9, 8, 7, 4, 10, 5, 3, 1, 2.\n";
 
-int Usage(const std::string& why) {
-  std::cerr << "jwhost: " << why << "\n" << kHelp;
-  return Code(Status::kUsage);
-}
+// A usage error found once the options are read (a menu item the batch file does not
+// have, ...): reported as a parse error is, with the command's usage.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 std::optional<int> ParseInt(std::string_view s) {
   int v = 0;
@@ -142,113 +95,116 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return false;
 }
 
-// The arguments the commands share.
+// What the command line gives, for whichever command it names.
 struct Args {
-  std::vector<std::string> files;
+  std::string file;                   // the first file: exchange file, batch file, folder...
+  std::optional<std::string> answer;  // host-read's and render's answer file
   std::string out;
-  std::optional<std::string> bat, exec, svg;
+  std::optional<std::string> bat, exec, svg, input;
   std::vector<std::pair<double, double>> points;
-  bool pointsFile = false;
   std::optional<jwhost::Range> range;
   int menu = 0;
   std::vector<std::string> options;
-  bool user = false;  // any of the user's part given
+  jwhost::RenderOptions render;
+  bool widthGiven = false;
+  jwhost::DialogInput dialog;
+  jwhost::JwwAsFullOptions convert;
 };
-enum class Took { Yes, No, Error };
 
-// Takes args[i] (and its value) when it is one of them; No for any other option.
-Took TakeArg(const std::vector<std::string>& args, std::size_t& i, Args& a, std::string& why) {
-  const std::string& s = args[i];
-  const bool hasValue = i + 1 < args.size();
-  auto value = [&](const char* what) -> const std::string* {
-    if (!hasValue) {
-      why = s + " needs " + what;
-      return nullptr;
-    }
-    return &args[++i];
-  };
-  if (s == "-o" || s == "--output") {
-    const auto v = value("a file name");
-    if (!v) return Took::Error;
-    a.out = *v;
-  } else if (s == "--bat" || s == "--exec" || s == "--svg") {
-    const auto v = value(s == "--bat" ? "a batch file" : s == "--exec" ? "a program" : "a file name");
-    if (!v) return Took::Error;
-    (s == "--bat" ? a.bat : s == "--exec" ? a.exec : a.svg) = *v;
-  } else if (s == "--point") {
-    std::pair<double, double> p;
-    const auto v = value("X,Y");
-    if (!v) return Took::Error;
-    if (!jwhost::ParsePoint(*v, p)) {
-      why = "--point needs X,Y";
-      return Took::Error;
-    }
-    if (a.pointsFile || a.points.size() >= 100) {
-      why = a.pointsFile ? "--point and --points do not go together" : "at most 100 points";
-      return Took::Error;
-    }
-    a.points.push_back(p);
-    a.user = true;
-  } else if (s == "--points") {
-    const auto v = value("a file");
-    if (!v) return Took::Error;
-    if (!a.points.empty()) {
-      why = "--point and --points do not go together";
-      return Took::Error;
-    }
-    std::string text;
-    if (!ReadFile(*v, text)) {
-      why = "cannot read the points file " + *v;
-      return Took::Error;
-    }
-    if (!jwhost::ParsePointsFile(text, a.points, why)) {
-      why = *v + ": " + why;
-      return Took::Error;
-    }
-    a.pointsFile = a.user = true;
-  } else if (s == "--range") {
-    const auto v = value("X1,Y1,X2,Y2");
-    jwhost::Range r;
-    if (!v || !jwhost::ParseRange(*v, r)) {
-      why = "--range needs X1,Y1,X2,Y2";
-      return Took::Error;
-    }
-    a.range = r;
-    a.user = true;
-  } else if (s == "--menu") {
-    const auto v = value("an item number");
-    const auto n = v ? ParseInt(*v) : std::nullopt;
-    if (!n || *n < 1) {
-      why = "--menu needs an item number, 1 or more";
-      return Took::Error;
-    }
-    a.menu = *n;
-    a.user = true;
-  } else if (s == "--option") {
-    const auto v = value("a text (\"\" for a blank answer)");
-    if (!v) return Took::Error;
-    a.options.push_back(*v);
-    a.user = true;
-  } else if (s.size() > 1 && s[0] == '-') {
-    return Took::No;
-  } else {
-    a.files.push_back(s);
-  }
-  return Took::Yes;
+// An option whose value take checks and keeps; a value it refuses is a usage error saying
+// what the option needs.
+template <class Take>
+CLI::Option* AddChecked(CLI::App& app, const std::string& name, const std::string& type,
+                        const std::string& needs, const std::string& about, Take take) {
+  return app
+      .add_option_function<std::string>(
+          name,
+          [name, needs, take](const std::string& v) {
+            if (!take(v)) throw CLI::ValidationError(name + " needs " + needs);
+          },
+          about)
+      ->type_name(type);
 }
 
-// Parses every argument; false (after the usage message) on any it does not take.
-bool ParseArgs(const std::vector<std::string>& args, Args& a, int& status) {
-  std::string why;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const Took took = TakeArg(args, i, a, why);
-    if (took == Took::Yes) continue;
-    status = Usage(took == Took::Error ? why : "unknown option " + args[i]);
-    return false;
-  }
-  return true;
+// A whole number lo..hi.
+std::optional<int> Within(const std::string& v, int lo, int hi) {
+  const auto n = ParseInt(v);
+  return n && *n >= lo && *n <= hi ? n : std::nullopt;
 }
 
+void AddFile(CLI::App& app, const char* name, std::string& to, const char* about) {
+  app.add_option(name, to, about)->required()->type_name("");
+}
+
+void AddOutput(CLI::App& app, Args& a, const char* about) {
+  app.add_option("-o,--output", a.out, about)->required()->type_name("FILE");
+}
+
+void AddBat(CLI::App& app, Args& a, bool required) {
+  auto* o = app.add_option("--bat", a.bat, "the batch file: the host reads its directives")
+                ->type_name("FILE");
+  if (required) o->required();
+}
+
+// The user's part: what the user clicks and types in the host. Where --bat is optional,
+// the user's part needs it (the batch file says what the host passes for it).
+void AddUserPart(CLI::App& app, Args& a, bool options) {
+  std::vector<CLI::Option*> part;
+  part.push_back(AddChecked(app, "--range", "X1,Y1,X2,Y2", "X1,Y1,X2,Y2",
+                            "the corners clicked (without it the whole file is\nthe range)",
+                            [&a](const std::string& v) {
+                              jwhost::Range r;
+                              if (!jwhost::ParseRange(v, r)) return false;
+                              a.range = r;
+                              return true;
+                            }));
+  auto* point =
+      app.add_option_function<std::vector<std::string>>(
+             "--point",
+             [&a](const std::vector<std::string>& values) {
+               for (const auto& v : values) {
+                 std::pair<double, double> p;
+                 if (!jwhost::ParsePoint(v, p)) throw CLI::ValidationError("--point needs X,Y");
+                 a.points.push_back(p);
+               }
+               if (a.points.size() > 100) throw CLI::ValidationError("at most 100 points");
+             },
+             "a point indicated (repeatable, in the order asked:\nfrom point 0 when the batch "
+             "file asks for #0, else from 1)")
+          ->type_name("X,Y")
+          ->expected(1)
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  // Said before the file is read, whatever the file holds.
+  auto* points =
+      AddChecked(app, "--points", "FILE", "a file", "the points, one X,Y a line",
+                 [&a, point](const std::string& v) {
+                   if (point->count() > 0)
+                     throw CLI::ValidationError("--point and --points do not go together");
+                   std::string text, why;
+                   if (!jwhost::ReadBytes(jwhost::PathOf(v), text))
+                     throw CLI::ValidationError("cannot read the points file " + v);
+                   if (!jwhost::ParsePointsFile(text, a.points, why))
+                     throw CLI::ValidationError(v + ": " + why);
+                   return true;
+                 });
+  part.push_back(point);
+  part.push_back(points);
+  part.push_back(AddChecked(app, "--menu", "N", "an item number, 1 or more",
+                            "menu item N: its #:N section, and %1", [&a](const std::string& v) {
+                              const auto n = Within(v, 1, INT_MAX);
+                              if (n) a.menu = *n;
+                              return n.has_value();
+                            }));
+  if (options)
+    part.push_back(app.add_option("--option", a.options,
+                                  "a value typed for #c (repeatable, in the order asked;\n\"\" "
+                                  "for a blank answer)")
+                       ->type_name("TEXT")
+                       ->expected(1)
+                       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
+  if (auto* bat = app.get_option_no_throw("--bat"); bat && !bat->get_required())
+    for (auto* o : part) o->needs(bat);
+}
 void PrintFindings(const jwhost::Findings& f, const std::string& prefix = "jwhost: ") {
   for (const auto& x : f) std::cerr << prefix << x.text << "\n";
 }
@@ -268,11 +224,9 @@ bool LoadBat(const std::string& path, const Args& a, Loaded& l, int& status) {
   }
   l.bat = jwhost::ReadBat(bytes);
   int menu = a.menu;
-  if (!l.bat.menu.empty() && (menu < 1 || menu > static_cast<int>(l.bat.menu.size()))) {
-    status = Usage(path + " shows a menu of " + std::to_string(l.bat.menu.size()) +
-                   " items: give --menu N");
-    return false;
-  }
+  if (!l.bat.menu.empty() && (menu < 1 || menu > static_cast<int>(l.bat.menu.size())))
+    throw UsageError(path + " shows a menu of " + std::to_string(l.bat.menu.size()) +
+                     " items: give --menu N");
   if (l.bat.menu.empty() && menu != 0) {
     std::cerr << "jwhost: note: --menu " << menu << " is given but the batch file shows no menu: ignored\n";
     menu = 0;
@@ -288,7 +242,7 @@ bool HostWrites(const Args& a, Loaded& l, jwhost::Drawing& drawing, jwhost::Writ
                 int& status, bool quiet) {
   if (!LoadBat(*a.bat, a, l, status)) return false;
   std::string bytes, why;
-  if (!jwhost::LoadDrawing(a.files[0], bytes, why,
+  if (!jwhost::LoadDrawing(a.file, bytes, why,
                            {(l.plan.writes & jwhost::kPaperUnits) != 0, false})) {
     std::cerr << "jwhost: " << why << "\n";
     status = Code(Status::kFileError);
@@ -316,17 +270,8 @@ bool HostWrites(const Args& a, Loaded& l, jwhost::Drawing& drawing, jwhost::Writ
   return true;
 }
 
-int HostHalf(const std::vector<std::string>& args, bool before) {
-  Args a;
+int HostHalf(const Args& a, bool before) {
   int status = 0;
-  if (!ParseArgs(args, a, status)) return status;
-  const std::string cmd = before ? "host-write" : "host-read";
-  if (!a.bat) return Usage(cmd + " needs --bat FILE");
-  if (a.files.size() != (before ? 1u : 2u))
-    return Usage(before ? "host-write takes the full exchange file"
-                        : "host-read takes the full exchange file and the answer file");
-  if (a.out.empty()) return Usage(cmd + " needs -o FILE");
-  if (a.exec || a.svg || !a.options.empty()) return Usage("--exec, --svg and --option go with play");
   Loaded l;
   jwhost::Drawing drawing;
   jwhost::Written w;
@@ -334,7 +279,7 @@ int HostHalf(const std::vector<std::string>& args, bool before) {
   if (!HostWrites(a, l, drawing, w, status, !before)) return status;
   if (before) return WriteFile(a.out, w.bytes) ? status : Code(Status::kFileError);
   std::string answer;
-  if (!ReadFile(a.files[1], answer)) return Code(Status::kFileError);
+  if (!ReadFile(*a.answer, answer)) return Code(Status::kFileError);
   const jwhost::After after = jwhost::HostRead(drawing, answer, l.plan, l.bat.utf8, l.user);
   for (const auto& n : after.notes) std::cerr << "jwhost: host: " << n << "\n";
   PrintFindings(after.findings);
@@ -367,15 +312,12 @@ void PrintPlan(const jwhost::Plan& plan) {
   for (const auto& n : plan.notes) std::cout << "note: " << n << "\n";
 }
 
-int Check(const std::vector<std::string>& args) {
-  Args a;
-  int status = 0;
-  if (!ParseArgs(args, a, status)) return status;
-  if (!a.out.empty() || a.bat || a.exec || a.svg) return Usage("check takes a batch file and the user's part");
-  if (a.files.size() != 1) return Usage("check takes one batch file");
+int Check(const Args& a) {
   std::string bytes;
-  if (!ReadFile(a.files[0], bytes)) return Code(Status::kFileError);
+  if (!ReadFile(a.file, bytes)) return Code(Status::kFileError);
   const jwhost::BatFile bat = jwhost::ReadBat(bytes);
+  if (!bat.menu.empty() && a.menu > static_cast<int>(bat.menu.size()))
+    throw UsageError("no menu item " + std::to_string(a.menu));
   std::cout << "batch file: " << (bat.utf8 ? "UTF-8" : "Shift-JIS") << (bat.bom ? " with a byte-order mark" : "")
             << "; memo (its first line): " << bat.memo << "\n";
   std::vector<int> items;
@@ -385,7 +327,6 @@ int Check(const std::vector<std::string>& args) {
     std::cout << "menu" << (bat.menuTitle.empty() ? "" : " " + bat.menuTitle) << ":";
     for (std::size_t n = 0; n < bat.menu.size(); ++n) std::cout << " " << n + 1 << " " << bat.menu[n] << ";";
     std::cout << "\n";
-    if (a.menu > static_cast<int>(bat.menu.size())) return Usage("no menu item " + std::to_string(a.menu));
     for (std::size_t n = 1; n <= bat.menu.size(); ++n)
       if (a.menu == 0 || a.menu == static_cast<int>(n)) items.push_back(static_cast<int>(n));
   }
@@ -416,8 +357,7 @@ int Check(const std::vector<std::string>& args) {
   return Code(worst);
 }
 
-int Directives(const std::vector<std::string>& args) {
-  if (!args.empty()) return Usage("directives takes no arguments");
+int Directives(const Args&) {
   std::cout << "| directive | verdict | what the host does, as jwhost plays it |\n|---|---|---|\n";
   for (const auto& row : jwhost::DirectiveTable())
     std::cout << "| `" << row.family << "` | " << jwhost::VerdictText(row.verdict) << " | "
@@ -429,16 +369,10 @@ int Directives(const std::vector<std::string>& args) {
   return 0;
 }
 
-int Play(const std::vector<std::string>& args) {
-  Args a;
-  int status = 0;
-  if (!ParseArgs(args, a, status)) return status;
-  if (!a.bat) return Usage("play needs --bat FILE");
-  if (a.files.size() != 1) return Usage("play takes the full exchange file");
-  if (a.out.empty()) return Usage("play needs -o FILE");
+int Play(const Args& a) {
   jwhost::PlayInput in;
   in.bat = *a.bat;
-  in.full = a.files[0];
+  in.full = a.file;
   in.out = a.out;
   in.svg = a.svg;
   in.range = a.range;
@@ -449,45 +383,16 @@ int Play(const std::vector<std::string>& args) {
   return Code(jwhost::Play(in, std::cout, std::cerr));
 }
 
-int Render(const std::vector<std::string>& args) {
-  Args a;
-  jwhost::RenderOptions opt;
-  bool widthGiven = false;
+int Render(const Args& a) {
+  jwhost::RenderOptions opt = a.render;
   std::string why;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& s = args[i];
-    const bool hasValue = i + 1 < args.size();
-    const Took took = TakeArg(args, i, a, why);
-    if (took == Took::Error) return Usage(why);
-    if (took == Took::Yes) continue;
-    if (s == "--title") {
-      if (!hasValue) return Usage("--title needs a text");
-      opt.title = args[++i];
-    } else if (s == "--width") {
-      const auto v = hasValue ? ParseInt(args[++i]) : std::nullopt;
-      if (!v || *v < 100 || *v > 10000) return Usage("--width needs a number of pixels, 100..10000");
-      opt.width = *v;
-      opt.maxHeight = *v;
-      widthGiven = true;
-    } else {
-      return Usage("unknown option " + s);
-    }
-  }
-  if (a.files.empty()) return Usage("render needs an exchange file");
   // A whole drawing: an A3 sheet's size at 96 dpi unless a width is given.
-  if (!widthGiven && jwhost::IsJwwFile(a.files[0])) opt.width = 1587, opt.maxHeight = 1123;
-  if (a.files.size() > 2) return Usage("render takes an exchange file and at most one answer file");
-  if (a.out.empty()) return Usage("render needs -o <out.svg>");
-  if (a.exec || a.svg) return Usage("--exec and --svg go with play");
-  if (a.user && !a.bat)
-    return Usage(
-        "the user's part (--range, --point, --menu, --option) goes with --bat: the batch "
-        "file says what the host passes for it");
+  if (!a.widthGiven && jwhost::IsJwwFile(a.file)) opt.width = 1587, opt.maxHeight = 1123;
 
   JwwGaibu::TJGdata passed, drawn, rest;
   int status = 0;
   std::string reply;
-  if (a.files.size() == 2 && !ReadFile(a.files[1], reply)) return Code(Status::kFileError);
+  if (a.answer && !ReadFile(*a.answer, reply)) return Code(Status::kFileError);
   std::optional<jwhost::After> after;
   if (a.bat) {
     Loaded l;
@@ -500,7 +405,7 @@ int Render(const std::vector<std::string>& args) {
       rest.ReadTempText(w.rest, Platform::CodePage::Cp932);
       opt.rest = &rest;
     }
-    if (a.files.size() == 2) {
+    if (a.answer) {
       after = jwhost::HostRead(drawing, reply, l.plan, l.bat.utf8, l.user);
       PrintFindings(after->findings);
       status = Code(jwhost::WorstOf(after->findings));
@@ -508,12 +413,12 @@ int Render(const std::vector<std::string>& args) {
   } else {
     std::string bytes;
     // A .jww drawn whole: the contents of its blocks too.
-    if (!jwhost::LoadDrawing(a.files[0], bytes, why, {false, true})) {
+    if (!jwhost::LoadDrawing(a.file, bytes, why, {false, true})) {
       std::cerr << "jwhost: " << why << "\n";
       return Code(Status::kFileError);
     }
     passed.ReadTempText(bytes, Platform::CodePage::Cp932);
-    if (a.files.size() == 2) {
+    if (a.answer) {
       // The answer as the host carries it out, every command allowed: control lines
       // ("hd", "h#", "he") are done, not drawn.
       jwhost::Plan any;
@@ -581,54 +486,14 @@ int RunBat(const std::string& folder, const std::optional<std::string>& input, c
   return Code(r.status);
 }
 
-int Run(const std::vector<std::string>& args) {
-  std::optional<std::string> input;
-  jwhost::DialogInput in;
-  Args a;
+int Run(const Args& a) {
+  const std::optional<std::string>& input = a.input;
+  const jwhost::DialogInput& in = a.dialog;
+  const std::string& folder = a.file;
+  if (a.bat) return RunBat(folder, input, a, in);
   std::string why;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& s = args[i];
-    const bool hasValue = i + 1 < args.size();
-    auto listIndex = [&](int last) -> std::optional<int> {
-      const auto v = hasValue ? ParseInt(args[++i]) : std::nullopt;
-      if (!v || *v < 0 || *v > last) return std::nullopt;
-      return v;
-    };
-    if (s == "--col") {
-      if (!(in.col = listIndex(265))) return Usage("--col needs a list index 0..265");
-    } else if (s == "--ltp") {
-      if (!(in.ltp = listIndex(50))) return Usage("--ltp needs a list index 0..50");
-    } else if (s == "--wid") {
-      if (!hasValue || !ParseInt(args[i + 1])) return Usage("--wid needs a whole number");
-      in.wid = Platform::Utf8ToUtf16(args[++i]);
-    } else if (s == "--dst") {
-      if (!hasValue || !ParseNumber(args[i + 1])) return Usage("--dst needs a number");
-      in.dst = Platform::Utf8ToUtf16(args[++i]);
-    } else if (s == "--two") {
-      in.twoLines = true;
-    } else if (s == "--one") {
-      in.twoLines = false;
-    } else if (s == "--cancel") {
-      in.cancel = true;
-    } else if (s == "--input") {
-      if (!hasValue) return Usage("--input needs an exchange file or a .jww drawing");
-      input = args[++i];
-    } else {
-      // The batch file, the user's part and the folder, as play takes them.
-      const Took took = TakeArg(args, i, a, why);
-      if (took == Took::Error) return Usage(why);
-      if (took == Took::No) return Usage("unknown option " + s);
-    }
-  }
-  if (!a.out.empty() || a.exec || a.svg) return Usage("-o, --exec and --svg go with play");
-  if (a.files.empty()) return Usage("run needs a folder");
-  if (a.files.size() > 1) return Usage("run takes one folder");
-  const std::optional<std::string> folder = a.files[0];
-  if (a.bat) return RunBat(*folder, input, a, in);
-  if (a.user)
-    return Usage("the user's part (--range, --point, --points, --menu, --option) goes with --bat");
   std::error_code ec;
-  const fs::path dir = jwhost::PathOf(*folder);
+  const fs::path dir = jwhost::PathOf(folder);
   if (input) {
     std::string full;
     if (!jwhost::LoadDrawing(*input, full, why)) {
@@ -637,12 +502,12 @@ int Run(const std::vector<std::string>& args) {
     }
     fs::create_directories(dir, ec);
     if (!jwhost::WriteBytes(dir / "JWC_TEMP.TXT", full)) {
-      std::cerr << "jwhost: cannot copy " << *input << " into " << *folder << "\n";
+      std::cerr << "jwhost: cannot copy " << *input << " into " << folder << "\n";
       return Code(Status::kFileError);
     }
   }
   if (!fs::is_directory(dir)) {
-    std::cerr << "jwhost: no such folder: " << *folder << "\n";
+    std::cerr << "jwhost: no such folder: " << folder << "\n";
     return Code(Status::kFileError);
   }
   const fs::path exchange = dir / "JWC_TEMP.TXT";
@@ -667,23 +532,275 @@ int Run(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The commands: how each is called and what it does (both helps show it), the options it
+// declares, and what it runs once they are read.
+struct Command {
+  const char* name;
+  const char* synopsis;  // after "jwhost NAME "; further lines aligned under the first
+  const char* about;     // what it does, a line at a time
+  bool userPart;         // "user's part" in the synopsis stands for the options below
+  void (*declare)(CLI::App&, Args&);
+  int (*run)(const Args&);
+};
+
+int Play(const Args& a);
+int HostWrite(const Args& a);
+int HostRead(const Args& a);
+int Check(const Args& a);
+int Directives(const Args& a);
+int Convert(const Args& a);
+int Render(const Args& a);
+int Run(const Args& a);
+
+const Command kCommands[] = {
+    {"play",
+     "--bat FILE <full-exchange-file> -o <drawing-after> [--range X1,Y1,X2,Y2]\n"
+     "[--point X,Y]... [--points FILE] [--menu N] [--option TEXT]...\n"
+     "[--exec PROGRAM] [--svg FILE]",
+     "The whole host loop for any transform: writes JWC_TEMP.TXT as the host would (in\n"
+     "the batch file's folder with #cd, else in the current folder), runs the transform,\n"
+     "reads the answer as the host would and writes the drawing after it; follows an\n"
+     "answer's \"hr\" or \"h/NAME\" (at most 8 rounds). What the user is shown goes to\n"
+     "stdout. The batch file runs through cmd on Windows and through Wine's cmd\n"
+     "elsewhere (cmd /s /c %JWHOST_RUN%, the batch file and its parameters in that\n"
+     "variable, so that cmd reads none of their characters as its own); --exec PROGRAM\n"
+     "runs PROGRAM (a native build of the transform) in the folder in its place, with\n"
+     "the same parameters, one argument each. A parameter reaches the batch file bare,\n"
+     "or quoted (\"a b\") when it holds a blank or one of , ; = & | < > ( ) ^; one\n"
+     "holding \" is refused, and under Wine one holding % too (Wine's cmd expands it\n"
+     "again). After the run JWC_TEMP.TXT is watched for up to 3 s while a program the\n"
+     "transform started still runs. --svg draws what was passed and what the host\n"
+     "draws; with --range also the rest of the drawing, faint beneath them, as\n"
+     "render draws it.\n",
+     false,
+     [](CLI::App& app, Args& a) {
+       AddBat(app, a, true);
+       AddFile(app, "full-exchange-file", a.file, "the whole drawing (or a .jww)");
+       AddOutput(app, a, "the drawing after, as a full exchange file");
+       AddUserPart(app, a, true);
+       app.add_option("--exec", a.exec, "runs PROGRAM in the batch file's place")
+           ->type_name("PROGRAM");
+       app.add_option("--svg", a.svg, "draws the drawing before and after")->type_name("FILE");
+     },
+     Play},
+    {"host-write", "--bat FILE <full-exchange-file> -o <JWC_TEMP.TXT> [user's part]",
+     "The host's half before the run: what it writes into JWC_TEMP.TXT for this batch\n"
+     "file, so that the batch file itself can be run next.\n",
+     true,
+     [](CLI::App& app, Args& a) {
+       AddBat(app, a, true);
+       AddFile(app, "full-exchange-file", a.file, "the whole drawing (or a .jww)");
+       AddOutput(app, a, "the file the host writes (JWC_TEMP.TXT)");
+       AddUserPart(app, a, false);
+     },
+     HostWrite},
+    {"host-read",
+     "--bat FILE <full-exchange-file> <answer-file> -o <drawing-after>\n"
+     "[user's part]",
+     "The host's half after the run: the drawing after it, as a full exchange file.\n", true,
+     [](CLI::App& app, Args& a) {
+       AddBat(app, a, true);
+       AddFile(app, "full-exchange-file", a.file, "the whole drawing (or a .jww)");
+       app.add_option("answer-file", a.answer, "JWC_TEMP.TXT as the transform left it")
+           ->required()
+           ->type_name("");
+       AddOutput(app, a, "the drawing after, as a full exchange file");
+       AddUserPart(app, a, false);
+     },
+     HostRead},
+    {"check", "<batch-file> [user's part]",
+     "The directives the host reads (per menu item), what jwhost does for each, what\n"
+     "the host would misread and what jwhost does not model.\n",
+     true,
+     [](CLI::App& app, Args& a) {
+       AddFile(app, "batch-file", a.file, "the batch file");
+       AddUserPart(app, a, true);
+     },
+     Check},
+    {"directives", "",
+     "The directive table and the answer's lines: every one, modelled, [reported] or\n"
+     "not modelled.\n",
+     false, [](CLI::App&, Args&) {}, Directives},
+    {"convert", "<drawing.jww> -o <full.txt> [--bz] [--utf8]",
+     "Reads the host's own drawing file and writes it as the full exchange file the\n"
+     "host would write from it (every section; --bz: paper units; --utf8: UTF-8).\n"
+     "An entity with a number that is not finite (NaN, infinite, or too large once\n"
+     "scaled) is left out and named by its offset on stderr; the file is written\n"
+     "without it and the exit status is 1. Wherever a full exchange file is taken, a\n"
+     ".jww drawing may be given instead.\n",
+     false,
+     [](CLI::App& app, Args& a) {
+       AddFile(app, "drawing.jww", a.file, "the host's drawing");
+       AddOutput(app, a, "the full exchange file (\"-\": stdout)");
+       app.add_flag("--bz", a.convert.paperUnits, "paper units, with \"bz\"");
+       app.add_flag("--utf8", a.convert.utf8, "UTF-8 with a byte-order mark (else Shift-JIS)");
+     },
+     Convert},
+    {"render",
+     "<exchange-file> [answer-file] -o <out.svg> [--bat FILE [user's part]]\n"
+     "[--title TEXT] [--width PX]",
+     "Draws what the host passed and, given the answer, what the host would draw from\n"
+     "it. With --bat the exchange file is the full one and the user's part may be\n"
+     "given; with --range the rest of the drawing is drawn faint beneath, and the view\n"
+     "frames what was passed and the answer with room around them for at least 200\n"
+     "entities of the rest (a small drawing is shown whole). \"-o -\" writes to stdout.\n",
+     true,
+     [](CLI::App& app, Args& a) {
+       AddFile(app, "exchange-file", a.file,
+               "what the host passed (with --bat: the whole drawing)");
+       app.add_option("answer-file", a.answer, "the transform's answer")->type_name("");
+       AddOutput(app, a, "the SVG drawing (\"-\": stdout)");
+       AddBat(app, a, false);
+       AddUserPart(app, a, true);
+       app.add_option("--title", a.render.title, "the legend's first line")->type_name("TEXT");
+       AddChecked(app, "--width", "PX", "a number of pixels, 100..10000", "the picture's width",
+                  [&a](const std::string& v) {
+                    const auto n = Within(v, 100, 10000);
+                    if (n) a.render.width = a.render.maxHeight = *n, a.widthGiven = true;
+                    return n.has_value();
+                  });
+     },
+     Render},
+    {"run",
+     "<folder> [--bat FILE [user's part]] [--input FILE] [--col N] [--ltp N]\n"
+     "[--wid N] [--one | --two] [--dst X] [--cancel]",
+     "t572's own dialog, headless (no other transform: use play): runs it on\n"
+     "<folder>/JWC_TEMP.TXT (copied from --input), enters the values given, presses OK\n"
+     "or Cancel. --col 0..265, --ltp 0..50 (list indexes, 0 the host's current),\n"
+     "--wid in 1/100 mm, --dst in paper mm. With --bat (a batch file starting\n"
+     "t572.exe) the host's side is played too: --input (or the folder's JWC_TEMP.TXT)\n"
+     "is the whole drawing, a full exchange file or a .jww, the host writes what the\n"
+     "user's part selects (--range, --point, --points, --menu), and the width typed\n"
+     "must reach the drawing.\n",
+     true,
+     [](CLI::App& app, Args& a) {
+       AddFile(app, "folder", a.file, "the folder of t572.exe and JWC_TEMP.TXT");
+       AddBat(app, a, false);
+       AddUserPart(app, a, true);
+       app.add_option("--input", a.input, "the drawing: an exchange file or a .jww drawing")
+           ->type_name("FILE");
+       auto& in = a.dialog;
+       AddChecked(app, "--col", "N", "a list index 0..265", "the line colour's list index",
+                  [&in](const std::string& v) { return (in.col = Within(v, 0, 265)).has_value(); });
+       AddChecked(app, "--ltp", "N", "a list index 0..50", "the line type's list index",
+                  [&in](const std::string& v) { return (in.ltp = Within(v, 0, 50)).has_value(); });
+       AddChecked(app, "--wid", "N", "a whole number", "the width typed, in 1/100 mm",
+                  [&in](const std::string& v) {
+                    if (!ParseInt(v)) return false;
+                    in.wid = Platform::Utf8ToUtf16(v);
+                    return true;
+                  });
+       AddChecked(app, "--dst", "X", "a number", "the spacing typed, in paper mm",
+                  [&in](const std::string& v) {
+                    if (!ParseNumber(v)) return false;
+                    in.dst = Platform::Utf8ToUtf16(v);
+                    return true;
+                  });
+       // The last of --one and --two given counts: each is taken as it comes.
+       app.add_flag_callback("--one", [&in] { in.twoLines = false; }, "one line per pair")
+           ->trigger_on_parse();
+       app.add_flag_callback("--two", [&in] { in.twoLines = true; }, "two lines per pair")
+           ->trigger_on_parse();
+       app.add_flag("--cancel", in.cancel, "presses Cancel instead of OK");
+     },
+     Run},
+};
+
+int HostWrite(const Args& a) {
+  return HostHalf(a, true);
+}
+
+int HostRead(const Args& a) {
+  return HostHalf(a, false);
+}
+
+int Convert(const Args& a) {
+  return jwhost::Convert(a.file, a.out, a.convert);
+}
+
+// "  jwhost NAME SYNOPSIS" and what it does, as both helps show it.
+std::string Describe(const Command& c) {
+  const std::string head = std::string("  jwhost ") + c.name;
+  std::string s = head;
+  std::istringstream synopsis(c.synopsis);
+  bool first = true;
+  for (std::string line; std::getline(synopsis, line); first = false)
+    s += (first ? " " : "\n" + std::string(head.size() + 1, ' ')) + line;
+  s += "\n";
+  std::istringstream about(c.about);
+  for (std::string line; std::getline(about, line);) s += "      " + line + "\n";
+  return s;
+}
+
+std::string Help() {
+  std::string s = "usage:\n";
+  for (const auto& c : kCommands) s += Describe(c);
+  return s + kUserPart + kExitStatus;
+}
+
+// A command's help: its synopsis and what it does, then its options as CLI11 lists them.
+class CommandHelp : public CLI::Formatter {
+ public:
+  explicit CommandHelp(const Command& c) : command_(c) { column_width(26); }
+  std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode mode) const override {
+    return "usage:\n" + Describe(command_) + (command_.userPart ? kUserPart : "") +
+           make_positionals(app) + make_groups(app, mode) +
+           "\nexit status: 0 done, 2 bad arguments; \"jwhost --help\" lists them all.\n";
+  }
+
+ private:
+  const Command& command_;
+};
+
+// A usage error: what is wrong, how the command is called and where its help is.
+int Usage(const Command& c, const std::string& why) {
+  std::cerr << "jwhost: " << why << "\nusage:\n"
+            << Describe(c) << "(\"jwhost " << c.name << " --help\" lists its options)\n";
+  return Code(Status::kUsage);
+}
+
 int Main(std::vector<std::string> args) {
-  if (args.empty()) return Usage("no command");
-  const std::string cmd = args.front();
-  args.erase(args.begin());
-  if (cmd == "-h" || cmd == "--help" || cmd == "help") {
-    std::cout << kHelp;
+  if (args.empty()) {
+    std::cerr << "jwhost: no command\n" << Help();
+    return Code(Status::kUsage);
+  }
+  const std::string name = args.front();
+  if (name == "-h" || name == "--help" || name == "help") {
+    std::cout << Help();
     return 0;
   }
-  if (cmd == "play") return Play(args);
-  if (cmd == "render") return Render(args);
-  if (cmd == "run") return Run(args);
-  if (cmd == "check") return Check(args);
-  if (cmd == "directives") return Directives(args);
-  if (cmd == "convert") return jwhost::Convert(args);
-  if (cmd == "host-write") return HostHalf(args, true);
-  if (cmd == "host-read") return HostHalf(args, false);
-  return Usage("unknown command " + cmd);
+  const auto* c = std::find_if(std::begin(kCommands), std::end(kCommands),
+                               [&](const Command& k) { return name == k.name; });
+  if (c == std::end(kCommands)) {
+    std::cerr << "jwhost: unknown command " << name << "\n" << Help();
+    return Code(Status::kUsage);
+  }
+  Args a;
+  CLI::App app(c->about, std::string("jwhost ") + c->name);
+  app.formatter(std::make_shared<CommandHelp>(*c));
+  // An option given twice: the last counts (the repeatable ones keep every value).
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  // Arguments no option takes are named below as the old parser named them.
+  app.allow_extras();
+  c->declare(app, a);
+  try {
+    args.erase(args.begin());
+    std::reverse(args.begin(), args.end());  // CLI11 takes them from the back
+    app.parse(args);
+    if (!app.remaining().empty()) {
+      const std::string extra = app.remaining().front();
+      const bool option = extra.size() > 1 && extra[0] == '-';
+      return Usage(*c, (option ? "unknown option " : "unexpected argument ") + extra);
+    }
+    return c->run(a);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    return Usage(*c, e.what());
+  } catch (const UsageError& e) {
+    return Usage(*c, e.what());
+  }
 }
 
 }  // namespace
