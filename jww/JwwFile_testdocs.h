@@ -128,4 +128,12 @@ inline std::string Write(const Document& d, bool unicode) {
   return Writer(d.version, unicode).File(d);
 }
 
+// Whether two documents hold the same model: the header fields and every entity's fields,
+// in order (numbers bit for bit), compared through the test writer's serialisation.
+inline bool SameModel(const Document& a, const Document& b) {
+  if (a.version != b.version) return false;
+  Writer wa(a.version, true), wb(b.version, true);
+  return wa.File(a) == wb.File(b);
+}
+
 }  // namespace JwwFile::testing
