@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     FUZZ_CHECK(!doc.source.odd.empty() && written.empty());
   }
-  if (doc.source.odd.empty() &&
-      JwwFile::Write(doc, written, refused, {.fromFields = true})) {
+  if (doc.source.odd.empty() && JwwFile::Write(doc, written, refused, {.fromFields = true})) {
     JwwFile::Document back;
     FUZZ_CHECK(JwwFile::Read(written, back, error));
     FUZZ_CHECK(JwwFile::testing::SameModel(back, doc));

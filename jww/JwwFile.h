@@ -1,6 +1,7 @@
-// Unit JwwFile: the host's own drawing file (.jww), read whole into a plain document, and
-// that document written as the full exchange file the host would pass a transform. Used
-// by jwhost; a transform never needs it, so it stays out of the transform library.
+// Unit JwwFile: the host's own drawing file (.jww), read whole into a plain document, that
+// document written back as a .jww (edited or not), and written as the full exchange file the
+// host would pass a transform. Used by jwhost; a transform never needs it, so it stays out
+// of the transform library.
 #pragma once
 
 #include <array>
@@ -90,9 +91,10 @@ struct EntityList {
     Kind kind;
     std::uint32_t index;  // into the vector of its kind
     // The record's body (after its tag; a definition's up to its nested list) in the bytes
-    // the document was read from. size 0: written from the fields (a new entity, or one
-    // whose fields were changed).
-    std::uint64_t at = 0, size = 0;
+    // the document was read from (32 bits keep a place in the list at 16 bytes; a file of
+    // 4 GiB or more is not written back). size 0: written from the fields (a new entity, or
+    // one whose fields were changed).
+    std::uint32_t at = 0, size = 0;
   };
   std::vector<Ref> refs;
   std::vector<Line> lines;
@@ -156,12 +158,12 @@ struct CharKind {
 // What the writer keeps of the file a document was read from: the bytes themselves are
 // not copied, only where its parts lie in them.
 struct Source {
-  std::string_view bytes;              // as read; Read's caller keeps them alive
-  std::shared_ptr<const void> owner;   // ReadFile's buffer, shared by copies of the document
-  std::filesystem::path file;          // ReadFile's path
-  std::uint64_t headerEnd = 0;         // the header is bytes [0, headerEnd)
-  std::uint64_t tailAt = 0;            // after the definition list: the images (version 700)
-  bool programItems = true;            // the header holds the items of hosts 2.23 to 2.30
+  std::string_view bytes;                 // as read; Read's caller keeps them alive
+  std::shared_ptr<const void> owner;      // ReadFile's buffer, shared by copies of the document
+  std::filesystem::path file;             // ReadFile's path
+  std::uint64_t headerEnd = 0;            // the header is bytes [0, headerEnd)
+  std::uint64_t tailAt = 0;               // after the definition list: the images (version 700)
+  bool programItems = true;               // the header holds the items of hosts 2.23 to 2.30
   std::array<std::uint16_t, 8> schema{};  // per class (CDataSen … CDataList) as declared
   std::string odd;  // why the writer could not give the same bytes back, if it could not
 };

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "jww/JwwFile.h"
+#include "jww/JwwFile_classes.h"
 #include "util/platform.h"
 #include "util/platform_codec.h"
 
@@ -28,10 +29,9 @@ struct Stop {
   std::string what;
 };
 
-enum ClassId : int { kSen, kEnko, kTen, kMoji, kSolid, kBlock, kSunpou, kList, kClassCount };
-constexpr std::string_view kClassNames[kClassCount] = {
-    "CDataSen", "CDataEnko", "CDataTen", "CDataMoji", "CDataSolid", "CDataBlock", "CDataSunpou",
-    "CDataList"};
+using detail::ClassId;
+using detail::kClassNames;
+using enum detail::ClassId;
 
 // The smallest object record: a tag and the base record before version 351.
 constexpr std::size_t kMinRecord = 2 + 13;
@@ -456,9 +456,14 @@ class Reader {
       default:
         break;
     }
+    const std::size_t end = bodyEnd ? bodyEnd : at_;
+    if (end > 0xFFFFFFFFu) {
+      if (doc_.source.odd.empty()) doc_.source.odd = "the file holds 4 GiB or more";
+      return;
+    }
     EntityList::Ref& r = list.refs.back();
-    r.at = body;
-    r.size = (bodyEnd ? bodyEnd : at_) - body;
+    r.at = static_cast<std::uint32_t>(body);
+    r.size = static_cast<std::uint32_t>(end - body);
   }
 
   Base BaseRecord() {

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "jww/JwwFile.h"
+#include "jww/JwwFile_classes.h"
 #include "util/platform.h"
 
 namespace JwwFile {
@@ -21,10 +22,9 @@ struct Refuse {
   std::string what;
 };
 
-enum ClassId : int { kSen, kEnko, kTen, kMoji, kSolid, kBlock, kSunpou, kList, kClassCount };
-constexpr std::string_view kClassNames[kClassCount] = {"CDataSen",    "CDataEnko",  "CDataTen",
-                                                       "CDataMoji",   "CDataSolid", "CDataBlock",
-                                                       "CDataSunpou", "CDataList"};
+using detail::ClassId;
+using detail::kClassNames;
+using enum detail::ClassId;
 
 ClassId ClassOf(Kind k) {
   switch (k) {

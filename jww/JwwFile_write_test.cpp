@@ -61,16 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, WriteBack,
 
 TEST(JwwWrite, BigTagsAndLongCounts) {
   // Classes declared past index 0x7FFE take the big tag; the count the long form.
-  Document d = testing::EmptyDrawing();
-  d.version = 700;
-  auto& e = d.entities;
-  for (int i = 0; i < 32766; ++i)
-    testing::Add(e, e.lines, Kind::Line, Line{testing::MakeBase(0, 0, 1), 1.0 * i, 0, 0, 0});
-  for (int i = 0; i < 20000; ++i) {
-    testing::Add(e, e.arcs, Kind::Arc,
-                 Arc{testing::MakeBase(0, 0, 1), 1.0 * i, 0, 1, 0, 1, 0, 1, false});
-    testing::Add(e, e.points, Kind::Point, Point{testing::MakeBase(0, 0, 1), 2.0 * i, 0});
-  }
+  const Document d = testing::PastTheShortIndex(20000);
   const std::string bytes = testing::Write(d, true);
   const Document got = MustRead(bytes);
   EXPECT_EQ(MustWrite(got), bytes);
