@@ -326,6 +326,12 @@ class Writer {
   }
 };
 
+// A path for a message, as UTF-8 whatever the system's code page (path::string() throws on
+// Windows for a name the code page cannot hold).
+std::string Shown(const std::filesystem::path& p) {
+  return Platform::Utf16ToUtf8(p.u16string());
+}
+
 // The entity counts of two lists and of every nested list agree.
 bool SameCounts(const EntityList& a, const EntityList& b) {
   if (a.refs.size() != b.refs.size() || a.definitions.size() != b.definitions.size()) return false;
@@ -358,18 +364,18 @@ bool WriteFile(const Document& doc, const std::filesystem::path& path, WriteErro
   std::error_code ec;
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   if (!fs::is_directory(folder, ec)) {
-    error = {"expected a folder to write in; " + folder.string() + " is none"};
+    error = {"expected a folder to write in; " + Shown(folder) + " is none"};
     return false;
   }
   const auto status = fs::status(path, ec);
   if (fs::exists(status)) {
     if (!fs::is_regular_file(status)) {
-      error = {"expected a file name to write to; " + path.string() + " is not a regular file"};
+      error = {"expected a file name to write to; " + Shown(path) + " is not a regular file"};
       return false;
     }
     const bool input = !doc.source.file.empty() && fs::equivalent(path, doc.source.file, ec);
     if (input ? !options.replaceInput : !options.overwrite) {
-      error = {std::string("expected a file name that is free; ") + path.string() +
+      error = {std::string("expected a file name that is free; ") + Shown(path) +
                (input ? " is the drawing read, replaced only when asked"
                       : " exists, replaced only when asked")};
       return false;
@@ -384,11 +390,12 @@ bool WriteFile(const Document& doc, const std::filesystem::path& path, WriteErro
   for (int tries = 0; tries < 16 && temp.empty(); ++tries) {
     char name[32];
     std::snprintf(name, sizeof name, ".%08x.jww-tmp", static_cast<unsigned>(rd()));
-    fs::path p = folder / (path.filename().string() + name);
+    fs::path p = folder / path.filename();
+    p += name;
     if (!fs::exists(p, ec)) temp = std::move(p);
   }
   if (temp.empty()) {
-    error = {"expected a free temporary name in " + folder.string()};
+    error = {"expected a free temporary name in " + Shown(folder)};
     return false;
   }
   auto fail = [&](std::string what) {
@@ -398,12 +405,12 @@ bool WriteFile(const Document& doc, const std::filesystem::path& path, WriteErro
   };
   {
     std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-    if (!f) return fail("expected a folder that can be written; " + folder.string() + " cannot");
+    if (!f) return fail("expected a folder that can be written; " + Shown(folder) + " cannot");
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     f.close();
     if (!f)
-      return fail("expected " + std::to_string(bytes.size()) + " bytes written to " +
-                  temp.string() + "; writing failed");
+      return fail("expected " + std::to_string(bytes.size()) + " bytes written to " + Shown(temp) +
+                  "; writing failed");
   }
   Document back;
   ReadError re;
@@ -414,7 +421,7 @@ bool WriteFile(const Document& doc, const std::filesystem::path& path, WriteErro
   if (!SameCounts(back.entities, doc.entities) || !SameCounts(back.definitions, doc.definitions))
     return fail("expected the file written to hold the entities meant; the counts differ");
   fs::rename(temp, path, ec);
-  if (ec) return fail("expected " + path.string() + " to be replaced; " + ec.message());
+  if (ec) return fail("expected " + Shown(path) + " to be replaced; " + ec.message());
   return true;
 }
 
