@@ -201,6 +201,7 @@ struct ReadError {
 // Reads the whole file. False (error set, doc holding what was read) when the bytes are not
 // a drawing this reader knows, are cut short, go on after the last item, or need more
 // memory than there is; the header's scales and text sizes must be finite numbers.
+// The document refers to bytes (for Write): keep them while it may be written.
 bool Read(std::string_view bytes, Document& doc, ReadError& error);
 // The same for the file at path, read whole first: false with a whole-file error when there
 // is no regular file there (a folder, say), it cannot be read, or it is empty.

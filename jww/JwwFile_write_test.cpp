@@ -68,6 +68,23 @@ TEST(JwwWrite, BigTagsAndLongCounts) {
   EXPECT_EQ(MustWrite(got, {.fromFields = true}), bytes);
 }
 
+TEST(JwwWrite, AnUntouchedBodyKeepsBytesItsFieldsWouldNotGive) {
+  // A point's temporary flag stored as 2 (the reader takes any non-zero value as set): kept
+  // as read; written from the fields it becomes 1, the same model.
+  testing::Writer w(600, false);
+  w.Header(testing::EmptyDrawing());
+  w.Count(1);
+  w.Tag("CDataTen"), w.Base(testing::MakeBase(0, 0, 1)), w.F64(3), w.F64(4), w.U32(2);
+  w.Count(0);
+  const Document doc = MustRead(w.bytes);
+  ASSERT_TRUE(doc.entities.points.at(0).temporary);
+  EXPECT_EQ(MustWrite(doc), w.bytes);
+  const std::string fromFields = MustWrite(doc, {.fromFields = true});
+  ASSERT_EQ(fromFields.size(), w.bytes.size());
+  EXPECT_NE(fromFields, w.bytes);
+  EXPECT_TRUE(testing::SameModel(MustRead(fromFields), doc));
+}
+
 TEST(JwwWrite, CorpusDrawingsGiveTheSameBytes) {
   for (const char* name : {"non_block.jww", "2blocks.jww"}) {
     SCOPED_TRACE(name);
