@@ -3,7 +3,8 @@
 // two layer groups) is made by the test writer, and its full exchange file by the reader's
 // own conversion; then, alternating, the drawing is read from disk into a document and the
 // exchange file into the library's model (TJGdata::OpenTempFile), each RUNS times (median).
-// Prints the cost per entity of each, their ratio, and the conversion's cost.
+// Prints the cost per entity of each, their ratio, and the costs of the conversion and of
+// writing the document back as a .jww (in memory).
 //   bench_jww [N] [RUNS]    (Release build)
 #include <unistd.h>
 
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
   const std::string text = JwwFile::ExchangeFile(doc, {}, rep);
   std::ofstream(txt, std::ios::binary) << text;
 
-  std::vector<double> tJww, tTxt, tConv;
+  std::vector<double> tJww, tTxt, tConv, tWrite;
   std::size_t entities = 0;
   int modelEntities = 0;
   for (int r = 0; r < runs; ++r) {
@@ -95,9 +96,17 @@ int main(int argc, char** argv) {
       JwwFile::ExchangeReport rr;
       const std::string t = JwwFile::ExchangeFile(d, {}, rr);
       const auto c = Clock::now();
+      std::string back;
+      JwwFile::WriteError we;
+      if (!JwwFile::Write(d, back, we) || back != jwwBytes) {
+        std::fprintf(stderr, "bench_jww: not written back as read: %s\n", we.what.c_str());
+        return 1;
+      }
+      const auto w = Clock::now();
       entities = d.entities.size();
       tJww.push_back(Seconds(a, b));
       tConv.push_back(Seconds(b, c));
+      tWrite.push_back(Seconds(c, w));
     }
     {
       const auto a = Clock::now();
@@ -109,12 +118,14 @@ int main(int argc, char** argv) {
     }
   }
   fs::remove(jww), fs::remove(txt);
-  const double j = Median(tJww), x = Median(tTxt), c = Median(tConv);
+  const double j = Median(tJww), x = Median(tTxt), c = Median(tConv), w = Median(tWrite);
   std::printf("entities: %zu in the drawing (%zu bytes), %d in the exchange file (%zu bytes)\n",
               entities, jwwBytes.size(), modelEntities, text.size());
   std::printf("read .jww (file to document):       %8.1f ms  %6.1f ns/entity\n", j * 1e3, j / entities * 1e9);
   std::printf("read exchange file (file to model): %8.1f ms  %6.1f ns/entity\n", x * 1e3, x / modelEntities * 1e9);
   std::printf("convert document to exchange text:  %8.1f ms  %6.1f ns/entity\n", c * 1e3, c / entities * 1e9);
+  std::printf("write document as .jww (in memory):  %8.1f ms  %6.1f ns/entity\n", w * 1e3,
+              w / entities * 1e9);
   const double ratio = (j / entities) / (x / modelEntities);
   std::printf("ratio .jww / exchange per entity: %.3f (target <= 1: %s); median of %d runs\n", ratio,
               ratio <= 1.0 ? "met" : "missed", runs);

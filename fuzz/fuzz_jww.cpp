@@ -3,7 +3,9 @@
 // versions (the header is long and has no lengths, so random bytes rarely get past it; this
 // way the entity lists, block definitions and images are fuzzed directly). A read either
 // consumes every byte or names an offset within the file; what it reads converts to an
-// exchange file that the library reads back with one entity per entity written.
+// exchange file that the library reads back with one entity per entity written; and written
+// as a .jww it gives the input's bytes back (or is refused for a reason the reader noted),
+// and with every entity serialised from its fields it reads back as the same model.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -47,6 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(doc.bytes == bytes.size());
+
+  std::string written;
+  JwwFile::WriteError refused;
+  if (JwwFile::Write(doc, written, refused)) {
+    FUZZ_CHECK(written == bytes);
+  } else {
+    FUZZ_CHECK(!doc.source.odd.empty() && written.empty());
+  }
+  if (doc.source.odd.empty() && JwwFile::Write(doc, written, refused, {.fromFields = true})) {
+    JwwFile::Document back;
+    FUZZ_CHECK(JwwFile::Read(written, back, error));
+    FUZZ_CHECK(JwwFile::testing::SameModel(back, doc));
+  }
 
   JwwFile::ExchangeOptions o;
   o.paperUnits = (mode & 1) != 0;

@@ -1,12 +1,14 @@
-// Unit JwwFile: the host's own drawing file (.jww), read whole into a plain document, and
-// that document written as the full exchange file the host would pass a transform. Used
-// by jwhost; a transform never needs it, so it stays out of the transform library.
+// Unit JwwFile: the host's own drawing file (.jww), read whole into a plain document, that
+// document written back as a .jww (edited or not), and written as the full exchange file the
+// host would pass a transform. Used by jwhost; a transform never needs it, so it stays out
+// of the transform library.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +90,11 @@ struct EntityList {
   struct Ref {
     Kind kind;
     std::uint32_t index;  // into the vector of its kind
+    // The record's body (after its tag; a definition's up to its nested list) in the bytes
+    // the document was read from (32 bits keep a place in the list at 16 bytes; a file of
+    // 4 GiB or more is not written back). size 0: written from the fields (a new entity, or
+    // one whose fields were changed).
+    std::uint32_t at = 0, size = 0;
   };
   std::vector<Ref> refs;
   std::vector<Line> lines;
@@ -98,6 +105,7 @@ struct EntityList {
   std::vector<Insertion> insertions;
   std::vector<Dimension> dimensions;
   std::vector<Definition> definitions;  // only inside the definition list
+  bool longCount = false;  // the count was stored in the u32 form although it fits a u16
   std::size_t size() const { return refs.size(); }
 };
 
@@ -138,11 +146,26 @@ struct Group {
   std::uint32_t state = 0, writeLayer = 0, protection = 0;
   double scale = 1;  // denominator: 50 is 1:50
   std::array<std::uint32_t, 16> layerState{}, layerProtection{};
+  bool operator==(const Group&) const = default;
 };
 
 struct CharKind {
   double width = 0, height = 0, spacing = 0;
   std::uint32_t colour = 0;
+  bool operator==(const CharKind&) const = default;
+};
+
+// What the writer keeps of the file a document was read from: the bytes themselves are
+// not copied, only where its parts lie in them.
+struct Source {
+  std::string_view bytes;                 // as read; Read's caller keeps them alive
+  std::shared_ptr<const void> owner;      // ReadFile's buffer, shared by copies of the document
+  std::filesystem::path file;             // ReadFile's path
+  std::uint64_t headerEnd = 0;            // the header is bytes [0, headerEnd)
+  std::uint64_t tailAt = 0;               // after the definition list: the images (version 700)
+  bool programItems = true;               // the header holds the items of hosts 2.23 to 2.30
+  std::array<std::uint16_t, 8> schema{};  // per class (CDataSen … CDataList) as declared
+  std::string odd;  // why the writer could not give the same bytes back, if it could not
 };
 
 struct Document {
@@ -164,6 +187,7 @@ struct Document {
   bool ansiStrings = false;     // at least one string was in the ANSI (CP932) form
   std::uint32_t records = 0;    // objects read through a tag, every list
   std::uint64_t bytes = 0;      // bytes read: the whole file when the read succeeded
+  Source source;
 };
 
 // Why a read stopped: where, and what was expected there.
@@ -177,10 +201,50 @@ struct ReadError {
 // Reads the whole file. False (error set, doc holding what was read) when the bytes are not
 // a drawing this reader knows, are cut short, go on after the last item, or need more
 // memory than there is; the header's scales and text sizes must be finite numbers.
+// The document refers to bytes (for Write): keep them while it may be written.
 bool Read(std::string_view bytes, Document& doc, ReadError& error);
 // The same for the file at path, read whole first: false with a whole-file error when there
 // is no regular file there (a folder, say), it cannot be read, or it is empty.
 bool ReadFile(const std::filesystem::path& path, Document& doc, ReadError& error);
+
+// ---- Writing ----------------------------------------------------------------------------
+
+// Why a write was refused; nothing was written.
+struct WriteError {
+  std::string what;
+};
+
+struct WriteOptions {
+  // Every entity written from its fields, none from the bytes kept (to test the fields'
+  // serialisation, which new and changed entities get).
+  bool fromFields = false;
+};
+
+// The drawing as a .jww file in the version and layout it was read in: the header and the
+// images as read, each entity's body as read unless it has none (then from its fields),
+// the counts of the lists and every class/object tag rebuilt from the order of the lists.
+// Unchanged, the bytes read. False, out empty, when the document cannot be written so: not
+// read from a file, its header fields changed, a tag the source held in a form this writer
+// does not give back, or an entity the file's layout cannot hold.
+bool Write(const Document& doc, std::string& out, WriteError& error,
+           const WriteOptions& options = {});
+
+struct WriteFileOptions {
+  bool overwrite = false;     // replace an existing file that is not the drawing read
+  bool replaceInput = false;  // replace the drawing the document was read from
+};
+
+// Writes the drawing to path safely: into a temporary file in the target's folder, read
+// back and compared (the same bytes, the same entity counts), then renamed over path. On
+// any failure nothing is left behind and path is as it was.
+bool WriteFile(const Document& doc, const std::filesystem::path& path, WriteError& error,
+               const WriteFileOptions& options = {});
+
+namespace detail {
+// The header alone, read again from a document's source (the writer's check that the
+// header fields were not changed). False when it does not read.
+bool ReadHeader(const Source& source, Document& doc);
+}  // namespace detail
 
 // Block definitions nest at most this deep (a definition inside a definition's list).
 inline constexpr int kMaxNesting = 16;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "jww/JwwFile.h"
+#include "jww/JwwFile_classes.h"
 #include "util/platform.h"
 #include "util/platform_codec.h"
 
@@ -28,10 +29,9 @@ struct Stop {
   std::string what;
 };
 
-enum ClassId : int { kSen, kEnko, kTen, kMoji, kSolid, kBlock, kSunpou, kList, kClassCount };
-constexpr std::string_view kClassNames[kClassCount] = {
-    "CDataSen", "CDataEnko", "CDataTen", "CDataMoji", "CDataSolid", "CDataBlock", "CDataSunpou",
-    "CDataList"};
+using detail::ClassId;
+using detail::kClassNames;
+using enum detail::ClassId;
 
 // The smallest object record: a tag and the base record before version 351.
 constexpr std::size_t kMinRecord = 2 + 13;
@@ -49,6 +49,7 @@ class Reader {
     ver_ = doc_.version;
     List(doc_.entities, ListKind::Main, 0);
     List(doc_.definitions, ListKind::Definitions, 0);
+    doc_.source.tailAt = at_;
     if (ver_ >= 700) Images();
     if (at_ != n_)
       Fail(at_, std::string("the end of the file after the last item (") +
@@ -58,6 +59,7 @@ class Reader {
   }
 
   std::size_t at() const { return at_; }
+  void HeaderOnly() { Header(); }
 
  private:
   const unsigned char* p_;
@@ -241,6 +243,7 @@ class Reader {
     doc_.currentText.colour = U32("the current text colour");
     doc_.currentTextKind = U32("the current text kind");
     Skip(2 * 8 + 4 + 6 * 8, "the text tidy and base-offset settings");
+    doc_.source.headerEnd = at_;
   }
 
   // ---- Lists and object records ------------------------------------------------------
@@ -275,7 +278,9 @@ class Reader {
     const char* what = kind == ListKind::Main          ? "the main entity list's count"
                        : kind == ListKind::Definitions ? "the block-definition list's count"
                                                        : "a block definition's entity count";
+    const std::size_t countAt = at_;
     const std::uint32_t n = Count(what);
+    list.longCount = at_ - countAt == 6 && n < 0xFFFF;
     list.refs.reserve(n);
     const std::size_t outer = listLeft_;
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -290,8 +295,9 @@ class Reader {
     const std::size_t start = at_;
     const std::uint16_t tag = U16("an object tag");
     ClassId c;
+    std::uint16_t schema = 0;
     if (tag == 0xFFFF) {
-      U16("a class schema");
+      schema = U16("a class schema");
       const std::uint16_t len = U16("a class name's length");
       Need(len, "a class name");
       const std::string_view name(reinterpret_cast<const char*>(p_ + at_), len);
@@ -310,6 +316,7 @@ class Reader {
         Fail(start, "a class declared once; " + std::string(kClassNames[c]) +
                         " was declared before, with index " + std::to_string(classIndex_[c]));
       classIndex_[c] = nextIndex_++;
+      doc_.source.schema[c] = schema;
     } else {
       std::uint32_t index;
       if (tag == 0x7FFF) {
@@ -318,6 +325,10 @@ class Reader {
           Fail(start, "a class tag; found a reference to object " + std::to_string(big) +
                           " (each entity is stored once)");
         index = big & 0x7FFFFFFFu;
+        if (index < 0x7FFF && doc_.source.odd.empty())
+          doc_.source.odd = "the tag at offset " + std::to_string(start) +
+                            " takes the long form for class index " + std::to_string(index) +
+                            ", which the short form holds; the writer gives the short form";
       } else if (tag & 0x8000) {
         index = tag & 0x7FFFu;
       } else {
@@ -350,6 +361,8 @@ class Reader {
     if (kind == ListKind::Definitions && c != kList)
       Fail(start, "a block definition (CDataList) in the block-definition list; found " +
                       std::string(kClassNames[c]));
+    const std::size_t body = at_;
+    std::size_t bodyEnd = 0;  // a definition's body ends before its nested list
     switch (c) {
       case kSen:
         Room(list.lines, 13 + 32);
@@ -434,6 +447,7 @@ class Reader {
         d.referenced = U32("a block definition's referenced flag") != 0;
         d.time = U32("a block definition's time");
         d.name = String("a block definition's name");
+        bodyEnd = at_;
         List(d.list, ListKind::Nested, depth + 1);
         ref(Kind::Definition, list.definitions.size());
         list.definitions.push_back(std::move(d));
@@ -442,6 +456,14 @@ class Reader {
       default:
         break;
     }
+    const std::size_t end = bodyEnd ? bodyEnd : at_;
+    if (end > 0xFFFFFFFFu) {
+      if (doc_.source.odd.empty()) doc_.source.odd = "the file holds 4 GiB or more";
+      return;
+    }
+    EntityList::Ref& r = list.refs.back();
+    r.at = static_cast<std::uint32_t>(body);
+    r.size = static_cast<std::uint32_t>(end - body);
   }
 
   Base BaseRecord() {
@@ -533,6 +555,8 @@ namespace {
 
 // One read of the whole file; whatever stops it becomes an error at the offset reached.
 bool ReadAll(std::string_view bytes, Document& doc, bool programItems, ReadError& error) {
+  doc.source.bytes = bytes;
+  doc.source.programItems = programItems;
   Reader r(bytes, doc, programItems);
   try {
     r.File();
@@ -617,7 +641,21 @@ bool ReadFile(const std::filesystem::path& path, Document& doc, ReadError& error
     error = WholeFile("expected " + std::to_string(n) + " bytes; the file could not be read");
     return false;
   }
-  return Read(std::string_view(buf.get(), n), doc, error);
+  const bool ok = Read(std::string_view(buf.get(), n), doc, error);
+  // The document's source view points into the buffer: the document keeps it.
+  doc.source.owner = std::shared_ptr<const char[]>(std::move(buf));
+  doc.source.file = path;
+  return ok;
+}
+
+bool detail::ReadHeader(const Source& source, Document& doc) {
+  Reader r(source.bytes, doc, source.programItems);
+  try {
+    r.HeaderOnly();
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 bool IsSettingRecord(const Text& t) {

@@ -74,18 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, EveryVersion,
                                             ::testing::Bool()));
 
 TEST(JwwRead, ClassDeclaredPastTheShortIndexTakesTheBigTag) {
-  // 32,766 lines fill the short indices; the arcs, points and texts declared after them
-  // have indices past 0x7FFE and are referred to by the big tag. The list count needs the
-  // long form too once it passes 65,534.
-  Document d = testing::EmptyDrawing();
-  d.version = 700;
-  auto& e = d.entities;
-  for (int i = 0; i < 32766; ++i)
-    testing::Add(e, e.lines, Kind::Line, Line{testing::MakeBase(0, 0, 1), 1.0 * i, 0, 0, 0});
-  for (int i = 0; i < 40000; ++i) {
-    testing::Add(e, e.arcs, Kind::Arc, Arc{testing::MakeBase(0, 0, 1), 1.0 * i, 0, 1, 0, 1, 0, 1, false});
-    testing::Add(e, e.points, Kind::Point, Point{testing::MakeBase(0, 0, 1), 2.0 * i, 0});
-  }
+  const Document d = testing::PastTheShortIndex(40000);
   const std::string bytes = Write(d, true);
   const Document got = MustRead(bytes);
   ASSERT_EQ(got.entities.size(), 32766u + 80000u);

@@ -124,8 +124,32 @@ inline Document EveryClass(std::uint32_t version) {
   return d;
 }
 
+// 32,766 lines fill the short indices; then pairs of an arc and a point, whose classes are
+// declared with indices past 0x7FFE and referred to by the big tag (and the list's count
+// takes the long form once it passes 65,534).
+inline Document PastTheShortIndex(int pairs) {
+  Document d = EmptyDrawing();
+  d.version = 700;
+  auto& e = d.entities;
+  for (int i = 0; i < 32766; ++i)
+    Add(e, e.lines, Kind::Line, Line{MakeBase(0, 0, 1), 1.0 * i, 0, 0, 0});
+  for (int i = 0; i < pairs; ++i) {
+    Add(e, e.arcs, Kind::Arc, Arc{MakeBase(0, 0, 1), 1.0 * i, 0, 1, 0, 1, 0, 1, false});
+    Add(e, e.points, Kind::Point, Point{MakeBase(0, 0, 1), 2.0 * i, 0});
+  }
+  return d;
+}
+
 inline std::string Write(const Document& d, bool unicode) {
   return Writer(d.version, unicode).File(d);
+}
+
+// Whether two documents hold the same model: the header fields and every entity's fields,
+// in order (numbers bit for bit), compared through the test writer's serialisation.
+inline bool SameModel(const Document& a, const Document& b) {
+  if (a.version != b.version) return false;
+  Writer wa(a.version, true), wb(b.version, true);
+  return wa.File(a) == wb.File(b);
 }
 
 }  // namespace JwwFile::testing
