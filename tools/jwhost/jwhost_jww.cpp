@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -134,12 +135,24 @@ class Appender {
     for (int i = 0; i < g.EntN; ++i) {
       const TJwwEntNo n = g.EntNo[i];
       switch (n.yn) {
-        case kEntLine: Line(g.EntLine[n.no]); break;
-        case kEntCircle: Circle(g.EntCirc[n.no]); break;
-        case kEntArc: Arc(g.EntArc[n.no]); break;
-        case kEntText: Text(g.EntText[n.no]); break;
-        case kEntPnt: Point(g.EntPnt[n.no]); break;
-        case kEntMark: Mark(g.EntMark[n.no]); break;
+        case kEntLine:
+          Line(g.EntLine[n.no]);
+          break;
+        case kEntCircle:
+          Circle(g.EntCirc[n.no]);
+          break;
+        case kEntArc:
+          Arc(g.EntArc[n.no]);
+          break;
+        case kEntText:
+          Text(g.EntText[n.no]);
+          break;
+        case kEntPnt:
+          Point(g.EntPnt[n.no]);
+          break;
+        case kEntMark:
+          Mark(g.EntMark[n.no]);
+          break;
         case kEntSld3: {
           const auto& e = g.EntSld3[n.no];
           Solid(e.att, e.Color, {e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x3, e.y3});
@@ -150,10 +163,18 @@ class Appender {
           Solid(e.att, e.Color, {e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4});
           break;
         }
-        case kEntDim: ++skipped["dimension"]; break;
-        case kEntBlk: ++skipped["block insertion (\"BL\")"]; break;
-        case kEntSld2: ++skipped["solid of two points"]; break;
-        default: ++skipped["circular solid"]; break;
+        case kEntDim:
+          ++skipped["dimension"];
+          break;
+        case kEntBlk:
+          ++skipped["block insertion (\"BL\")"];
+          break;
+        case kEntSld2:
+          ++skipped["solid of two points"];
+          break;
+        default:
+          ++skipped["circular solid"];
+          break;
       }
     }
   }
@@ -234,7 +255,7 @@ class Appender {
     JwwFile::Text e;
     e.b = BaseOf(s.att);
     e.b.penStyle = static_cast<std::uint8_t>(std::clamp(s.cc, 0, 8) + 1);  // the base point
-    e.b.width = 0;  // a text's width field holds dimension flags
+    e.b.width = 0;                       // a text's width field holds dimension flags
     if (s.no == 1) e.b.flags |= 0x0020;  // "cv": vertical
     const double k = K(e.b);
     e.x1 = s.x1 / k, e.y1 = s.y1 / k;
@@ -251,7 +272,8 @@ class Appender {
     }
     // Stored without the angle brackets the exchange file puts round it.
     std::u16string font = s.fo;
-    if (font.size() >= 2 && font.front() == u'<' && font.back() == u'>') font = font.substr(1, font.size() - 2);
+    if (font.size() >= 2 && font.front() == u'<' && font.back() == u'>')
+      font = font.substr(1, font.size() - 2);
     e.font = font;
     e.text = s.st;
     Push(JwwFile::Kind::Text, d_.entities.texts, e);
@@ -271,7 +293,7 @@ class Appender {
 }  // namespace
 
 bool WriteJwwAfter(const std::string& in, const std::string& out, const JwwAfter& after,
-                   std::vector<std::string>& notes, std::string& error) {
+                   std::vector<std::string>& notes, std::string& error, bool inPlace) {
   JwwFile::Document doc;
   JwwFile::ReadError re;
   if (!JwwFile::ReadFile(PathOf(in), doc, re)) {
@@ -285,7 +307,8 @@ bool WriteJwwAfter(const std::string& in, const std::string& out, const JwwAfter
   o.fileName = Platform::Utf8ToUtf16(in);
   JwwFile::ExchangeReport report;
   if (JwwFile::ExchangeFile(doc, o, report) != after.passedFrom) {
-    error = in + " changed while the transform ran: its entities cannot be matched to what was passed";
+    error =
+        in + " changed while the transform ran: its entities cannot be matched to what was passed";
     return false;
   }
   std::vector<bool> erase(doc.entities.refs.size(), false);
@@ -315,11 +338,30 @@ bool WriteJwwAfter(const std::string& in, const std::string& out, const JwwAfter
                     Plural(add.marked, "entity", "entities") + " of the answer");
   JwwFile::WriteError we;
   JwwFile::WriteFileOptions wo;
-  wo.overwrite = true;  // as -o replaces an exchange file; never the drawing read
+  wo.overwrite = true;  // as -o replaces an exchange file; the drawing read only in place
+  wo.replaceInput = inPlace;
+  const std::filesystem::path bak = PathOf(in + ".bak");
+  if (inPlace) {
+    // The drawing as it was, copied and read back before anything replaces it.
+    std::error_code ec;
+    std::string copy;
+    if (std::filesystem::exists(bak, ec)) {
+      error = in + ".bak exists: the drawing was not replaced";
+      return false;
+    }
+    if (!WriteBytes(bak, doc.source.bytes) || !ReadBytes(bak, copy) || copy != doc.source.bytes) {
+      std::filesystem::remove(bak, ec);
+      error = "cannot keep the drawing as " + in + ".bak: it was not replaced";
+      return false;
+    }
+  }
   if (!JwwFile::WriteFile(doc, PathOf(out), we, wo)) {
+    std::error_code ec;
+    if (inPlace) std::filesystem::remove(bak, ec);
     error = "the drawing after was not written: " + we.what;
     return false;
   }
+  if (inPlace) notes.push_back("kept the drawing as it was in " + in + ".bak");
   return true;
 }
 

@@ -73,7 +73,8 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
     } else if (jwwOut) {
       // The erased entities' places are known in the drawing passed first only.
       err << "jwhost: a .jww drawing after is written for one round only; this answer asks "
-             "for round " << round << ": write it as an exchange file (-o NAME.txt)\n";
+             "for round "
+          << round << ": write it as an exchange file (-o NAME.txt)\n";
       return Worse(status, Status::kNotModelled);
     }
     const fs::path batFile = fs::absolute(PathOf(batPath));
@@ -202,7 +203,7 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
   if (jwwOut) {
     std::vector<std::string> notes;
     std::string error;
-    const bool written = WriteJwwAfter(in.full, in.out, jww, notes, error);
+    const bool written = WriteJwwAfter(in.full, in.out, jww, notes, error, in.inPlace);
     for (const auto& n : notes) err << "jwhost: " << n << "\n";
     if (!written) {
       err << "jwhost: " << error << "\n";

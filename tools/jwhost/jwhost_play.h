@@ -23,6 +23,7 @@ struct PlayInput {
   std::string full;                // the whole drawing
   std::string out;                 // the drawing after: a .jww when it ends so (the full
                                    // drawing must then be one), else a full exchange file
+  bool inPlace = false;            // out is the .jww played: replaced, kept as NAME.jww.bak
   std::optional<std::string> svg;  // the last round drawn: what was passed and what is drawn
   std::optional<Range> range;
   std::vector<std::pair<double, double>> points;  // in the order asked
