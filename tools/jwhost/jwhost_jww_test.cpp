@@ -425,7 +425,7 @@ TEST_F(JwwJwhost, PlayNeverPutsTheDrawingAtRisk) {
 
 // An answer of every kind the drawing after can hold, in layer group 1 (1:200) layer 2:
 // each appended in the order sent, in paper millimetres; a block insertion is named as not
-// carried over (status 5), and convert gives back what the exchange file output holds.
+// carried over (status 1: not the whole drawing after), and convert gives back what the exchange file output holds.
 TEST_F(JwwJwhost, PlayAppendsEachKindOfTheAnswer) {
   const JwwFile::Document doc = WithoutInsertions();
   const fs::path jww = dir / "drawing.jww", run = dir / "run";
@@ -443,7 +443,7 @@ TEST_F(JwwJwhost, PlayAppendsEachKindOfTheAnswer) {
     return Jwhost("play --bat " + Q(run / "recolour.bat") + " " + Q(jww) + " -o " + Q(out) +
                   " --range -1e6,-1e6,1e6,1e6 --exec " + Q(exe));
   };
-  ASSERT_EQ(play(dir / "after.jww"), 5) << ReadAll(dir / "err.txt");
+  ASSERT_EQ(play(dir / "after.jww"), 1) << ReadAll(dir / "err.txt");
   ASSERT_EQ(play(dir / "after.txt"), 0) << ReadAll(dir / "err.txt");
   EXPECT_NE(ReadAll(dir / "err.txt").find("not carried into the .jww: 1 x block insertion"),
             std::string::npos)
@@ -491,7 +491,7 @@ TEST_F(JwwJwhost, PlayAppendsEachKindOfTheAnswer) {
     return Jwhost("play --bat " + Q(run / "recolour.bat") + " " + Q(jww) +
                   " --in-place --range -1e6,-1e6,1e6,1e6 --exec " + Q(exe));
   };
-  ASSERT_EQ(inPlace(), 5) << ReadAll(dir / "err.txt");
+  ASSERT_EQ(inPlace(), 1) << ReadAll(dir / "err.txt");
   EXPECT_EQ(ReadAll(jww), after);
   EXPECT_EQ(ReadAll(dir / "drawing.jww.bak"), before);
   EXPECT_EQ(inPlace(), 2);

@@ -608,7 +608,7 @@ const Command kCommands[] = {
      "drawing itself with the passed entities an \"hd\" erased taken out and the\n"
      "answer's lines, circles, arcs, points, marks, texts and quadrilateral solids\n"
      "appended (each untouched entity keeps its bytes; what is not carried over is\n"
-     "named, exit status 5); it is written to a temporary file beside it, read back\n"
+     "named, exit status 1); it is written to a temporary file beside it, read back\n"
      "and compared, then renamed; -o naming the drawing played is refused.\n"
      "--in-place (in place of -o) replaces the .jww played so, after copying it to\n"
      "NAME.jww.bak (refused when that exists; removed again when the write fails).\n",

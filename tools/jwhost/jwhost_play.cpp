@@ -210,7 +210,8 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
       return Worse(status, Status::kFileError);
     }
     for (const auto& n : notes)
-      if (n.rfind("not carried", 0) == 0) status = Worse(status, Status::kNotModelled);
+      // Written all the same, but not the whole drawing after (as convert says of its file).
+      if (n.rfind("not carried", 0) == 0) status = Worse(status, Status::kFileError);
   } else if (!WriteBytes(PathOf(in.out), bytes)) {
     err << "jwhost: cannot write " << in.out << "\n";
     return Worse(status, Status::kFileError);
