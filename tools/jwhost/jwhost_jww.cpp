@@ -311,6 +311,11 @@ bool WriteJwwAfter(const std::string& in, const std::string& out, const JwwAfter
         in + " changed while the transform ran: its entities cannot be matched to what was passed";
     return false;
   }
+  if (report.written.size() != after.passed) {
+    error = in + ": " + std::to_string(report.written.size()) + " entities written for the transform, " +
+            std::to_string(after.passed) + " read back: the erased ones cannot be told";
+    return false;
+  }
   std::vector<bool> erase(doc.entities.refs.size(), false);
   for (const std::size_t place : after.erased) {
     if (place >= report.written.size()) {

@@ -34,6 +34,7 @@ std::vector<std::string> LeftOutNotes(const std::vector<std::uint64_t>& offsets)
 struct JwwAfter {
   std::string passedFrom;           // the full exchange file the play started from (to check the
                                     // erased entities' places are the .jww's)
+  std::size_t passed = 0;           // the entities read from it (each erased place below it)
   bool paperUnits = false;          // the drawing was passed in paper units ("bz")
   std::vector<std::size_t> erased;  // "hd": the places of the entities erased
   std::string applied;              // the answer as the host carries it out (UTF-8)

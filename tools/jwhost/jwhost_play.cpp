@@ -1,6 +1,7 @@
 // jwhost play: the whole host loop.
 #include "tools/jwhost/jwhost_play.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <ostream>
@@ -80,6 +81,9 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
     const fs::path batFile = fs::absolute(PathOf(batPath));
     const fs::path folder = plan.cd ? batFile.parent_path() : fs::current_path();
     const Drawing drawing = ReadDrawing(bytes);
+    if (round == 1)
+      jww.passed = static_cast<std::size_t>(std::count_if(
+          drawing.items.begin(), drawing.items.end(), [](const Item& it) { return it.kind == Item::kEntity; }));
     const Written w = HostWrite(drawing, plan, bat.utf8, user);
     for (const auto& n : w.notes) err << "jwhost: host: " << n << "\n";
     for (const auto& f : w.findings) err << "jwhost: " << f.text << "\n";
