@@ -341,6 +341,10 @@ bool WriteJwwAfter(const std::string& in, const std::string& out, const JwwAfter
   if (add.marked)
     notes.push_back("not carried into the .jww: the attribute marks (z1…z5) of " +
                     Plural(add.marked, "entity", "entities") + " of the answer");
+  if (inPlace && after.erased.empty() && add.added == 0) {
+    notes.push_back("nothing to change: " + in + " is left as it was");
+    return true;
+  }
   JwwFile::WriteError we;
   JwwFile::WriteFileOptions wo;
   wo.overwrite = true;  // as -o replaces an exchange file; the drawing read only in place

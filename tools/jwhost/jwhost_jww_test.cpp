@@ -487,14 +487,18 @@ TEST_F(JwwJwhost, PlayAppendsEachKindOfTheAnswer) {
   // In place: the drawing becomes what -o wrote, the original kept as NAME.jww.bak; a
   // second run would replace that backup, and is refused.
   const std::string before = ReadAll(jww), after = ReadAll(dir / "after.jww");
-  auto inPlace = [&] {
+  auto inPlace = [&](const fs::path& program) {
     return Jwhost("play --bat " + Q(run / "recolour.bat") + " " + Q(jww) +
-                  " --in-place --range -1e6,-1e6,1e6,1e6 --exec " + Q(exe));
+                  " --in-place --range -1e6,-1e6,1e6,1e6 --exec " + Q(program));
   };
-  ASSERT_EQ(inPlace(), 1) << ReadAll(dir / "err.txt");
+  // An answer of nothing changes nothing: no backup either.
+  ASSERT_EQ(inPlace(Script(run / "nothing.sh", "exit 0")), 8) << ReadAll(dir / "err.txt");
+  EXPECT_EQ(ReadAll(jww), before);
+  EXPECT_FALSE(fs::exists(dir / "drawing.jww.bak"));
+  ASSERT_EQ(inPlace(exe), 1) << ReadAll(dir / "err.txt");
   EXPECT_EQ(ReadAll(jww), after);
   EXPECT_EQ(ReadAll(dir / "drawing.jww.bak"), before);
-  EXPECT_EQ(inPlace(), 2);
+  EXPECT_EQ(inPlace(exe), 2);
   EXPECT_NE(ReadAll(dir / "err.txt").find("drawing.jww.bak, which exists"), std::string::npos);
   EXPECT_EQ(ReadAll(jww), after);
   EXPECT_EQ(ReadAll(dir / "drawing.jww.bak"), before);

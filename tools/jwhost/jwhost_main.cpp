@@ -611,7 +611,8 @@ const Command kCommands[] = {
      "named, exit status 1); it is written to a temporary file beside it, read back\n"
      "and compared, then renamed; -o naming the drawing played is refused.\n"
      "--in-place (in place of -o) replaces the .jww played so, after copying it to\n"
-     "NAME.jww.bak (refused when that exists; removed again when the write fails).\n",
+     "NAME.jww.bak (refused when that exists; removed again when the write fails),\n"
+     "unless the answer erases and draws nothing: then it stays as it was.\n",
      false,
      [](CLI::App& app, Args& a) {
        AddBat(app, a, true);
