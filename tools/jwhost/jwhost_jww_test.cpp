@@ -21,6 +21,7 @@
 #include "jww/JwwFile_testdocs.h"
 #include "tools/jwhost/jwhost_jww.h"
 #include "tools/jwhost/jwhost_testing.h"
+#include "util/platform.h"
 
 namespace {
 
@@ -293,6 +294,7 @@ std::vector<std::string> EntitiesOf(const fs::path& file) {
       case JwwGaibu::kEntText: {
         const auto& e = g.EntText[n.no];
         row(e.att, {e.x1, e.y1, e.x2, e.y2, e.mw, e.mh, e.md, double(e.cn), double(e.cc)}, n.yn);
+        out.back() += " " + Platform::Utf16ToUtf8(e.fo + u"|" + e.st);
         break;
       }
       case JwwGaibu::kEntPnt: {
