@@ -283,6 +283,10 @@ struct ExchangeReport {
   // Entities left out because a number to be written is not finite (NaN or infinite in the
   // file, or overflowing once scaled): the host's reader would take it as 0. Their offsets.
   std::vector<std::uint64_t> nonFinite;
+  // Where each entity written lies in the main list (its index in refs), in the order
+  // written: what an answer's erasing of the passed entities erases (blocks' contents drawn
+  // with expandBlocks are not in it).
+  std::vector<std::uint32_t> written;
 };
 
 // The drawing as a full exchange file in the host's layout: header, the current layer

@@ -324,7 +324,13 @@ class Writer {
   }
 
   void Entities() {
-    ForEach(d_.entities, [&](const auto& e) { Emit(e); });
+    std::uint32_t at = 0;
+    ForEach(d_.entities, [&](const auto& e) {
+      const std::size_t before = r_.entities;
+      Emit(e);
+      if (r_.entities != before) r_.written.push_back(at);
+      ++at;
+    });
     ClosePolyline();
   }
 

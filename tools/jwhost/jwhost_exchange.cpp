@@ -739,10 +739,13 @@ After HostRead(const Drawing& d, std::string_view answerBytes, const Plan& plan,
   // host's current attributes on, outside any polyline or dimension.
   std::vector<std::string> out;
   int erased = 0;
+  std::size_t entity = 0;  // the place of the next entity among the drawing's
   for (std::size_t k = 0; k < d.tableAt; ++k) {
     const Item& it = d.items[k];
+    if (it.kind == Item::kEntity) ++entity;
     if (c.erase && Selected(it, d, plan, user)) {
       ++erased;
+      a.erased.push_back(entity - 1);
       continue;
     }
     out.insert(out.end(), it.lines.begin(), it.lines.end());

@@ -94,6 +94,8 @@ struct After {
   std::string applied;       // the answer as the host carries it out (UTF-8), led by the
                              // host's current attributes: what it draws
   AnswerControl control;
+  std::vector<std::size_t> erased;  // the entities "hd" erased, by their place among the
+                                    // drawing's entities (0 the first), in drawing order
   std::vector<std::string> notes;  // what the host does, "[reported]" where so
   std::vector<std::string> shown;  // what the user sees: "message: …", "error: …"
   Findings findings;         // what the host would misread or lose (status 4)

@@ -1,13 +1,20 @@
 // jwhost: .jww drawings, read through the jww/ unit and handed on as full exchange files.
 #include "tools/jwhost/jwhost_jww.h"
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <new>
+#include <numbers>
 
+#include "gaibu/JwwGaibu.h"
 #include "jww/JwwFile.h"
 #include "tools/jwhost/jwhost_files.h"
 #include "tools/jwhost/jwhost_status.h"
+#include "tools/jwhost/jwhost_text.h"
 #include "util/platform.h"
 
 namespace jwhost {
@@ -105,6 +112,265 @@ bool ReadJwwAsFullFile(const std::string& path, std::string& bytes, std::string&
   }
   if (notes) Describe(doc, report, *notes);
   if (leftOut) *leftOut = std::move(report.nonFinite);
+  return true;
+}
+
+namespace {
+
+constexpr double kRadians = std::numbers::pi / 180.0;
+
+// The answer's entities appended to the main list, converted back to what the file stores:
+// paper millimetres (the reader multiplies by the group's scale), angles in radians.
+class Appender {
+ public:
+  Appender(JwwFile::Document& doc, bool paperUnits) : d_(doc), paper_(paperUnits) {
+    for (const auto& l : doc.entities.lines) curveBase_ = std::max(curveBase_, l.b.curve);
+  }
+  std::map<std::string, std::size_t> skipped;  // what was not carried over, by kind
+  std::size_t added = 0;
+  std::size_t marked = 0;  // entities sent with attribute marks (z1…z5), not carried over
+
+  void Add(const JwwGaibu::TJGdata& g) {
+    using namespace JwwGaibu;
+    for (int i = 0; i < g.EntN; ++i) {
+      const TJwwEntNo n = g.EntNo[i];
+      switch (n.yn) {
+        case kEntLine:
+          Line(g.EntLine[n.no]);
+          break;
+        case kEntCircle:
+          Circle(g.EntCirc[n.no]);
+          break;
+        case kEntArc:
+          Arc(g.EntArc[n.no]);
+          break;
+        case kEntText:
+          Text(g.EntText[n.no]);
+          break;
+        case kEntPnt:
+          Point(g.EntPnt[n.no]);
+          break;
+        case kEntMark:
+          Mark(g.EntMark[n.no]);
+          break;
+        case kEntSld3: {
+          const auto& e = g.EntSld3[n.no];
+          Solid(e.att, e.Color, {e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x3, e.y3});
+          break;
+        }
+        case kEntSld4: {
+          const auto& e = g.EntSld4[n.no];
+          Solid(e.att, e.Color, {e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4});
+          break;
+        }
+        case kEntDim:
+          ++skipped["dimension"];
+          break;
+        case kEntBlk:
+          ++skipped["block insertion (\"BL\")"];
+          break;
+        case kEntSld2:
+          ++skipped["solid of two points"];
+          break;
+        default:
+          ++skipped["circular solid"];
+          break;
+      }
+    }
+  }
+
+ private:
+  JwwFile::Document& d_;
+  bool paper_;
+  std::uint32_t curveBase_ = 0;
+
+  JwwFile::Base BaseOf(const JwwGaibu::TJwwEntAttr& a) {
+    JwwFile::Base b;
+    b.group = static_cast<std::uint16_t>(a.LGrp & 15);
+    b.layer = static_cast<std::uint16_t>(a.Lay & 15);
+    b.colour = static_cast<std::uint16_t>(a.Col);
+    b.penStyle = static_cast<std::uint8_t>(a.Ltp);
+    b.width = static_cast<std::uint16_t>(a.Wid);
+    if (a.Attr != 0) ++marked;
+    return b;
+  }
+  double K(const JwwFile::Base& b) const { return paper_ ? 1.0 : d_.groups[b.group].scale; }
+  template <class T>
+  void Push(JwwFile::Kind kind, std::vector<T>& list, T e) {
+    d_.entities.refs.push_back({kind, static_cast<std::uint32_t>(list.size())});
+    list.push_back(std::move(e));
+    ++added;
+  }
+
+  void Line(const JwwGaibu::TJwwEntLine& s) {
+    JwwFile::Line e;
+    e.b = BaseOf(s.att);
+    // A polyline's segments share a curve number of their own.
+    if (s.CrvNo != 0) e.b.curve = curveBase_ + static_cast<std::uint32_t>(s.CrvNo);
+    const double k = K(e.b);
+    e.x1 = s.x1 / k, e.y1 = s.y1 / k, e.x2 = s.x2 / k, e.y2 = s.y2 / k;
+    Push(JwwFile::Kind::Line, d_.entities.lines, e);
+  }
+  void Circle(const JwwGaibu::TJwwEntCircle& s) {
+    JwwFile::Arc e;
+    e.b = BaseOf(s.att);
+    const double k = K(e.b);
+    e.cx = s.cx / k, e.cy = s.cy / k, e.r = s.cr / k;
+    e.sweep = 2 * std::numbers::pi;
+    e.full = true;
+    Push(JwwFile::Kind::Arc, d_.entities.arcs, e);
+  }
+  void Arc(const JwwGaibu::TJwwEntArc& s) {
+    JwwFile::Arc e;
+    e.b = BaseOf(s.att);
+    const double k = K(e.b);
+    e.cx = s.cx / k, e.cy = s.cy / k, e.r = s.cr / k;
+    e.flatness = s.he, e.tilt = s.ka * kRadians;
+    double sweep = s.ea - s.sa;
+    if (sweep <= 0) sweep += 360;
+    e.full = sweep >= 360;
+    e.start = e.full ? 0 : s.sa * kRadians;
+    e.sweep = e.full ? 2 * std::numbers::pi : sweep * kRadians;
+    Push(JwwFile::Kind::Arc, d_.entities.arcs, e);
+  }
+  void Point(const JwwGaibu::TJwwEntPnt& s) {
+    JwwFile::Point e;
+    e.b = BaseOf(s.att);
+    const double k = K(e.b);
+    e.x = s.px / k, e.y = s.py / k;
+    Push(JwwFile::Kind::Point, d_.entities.points, e);
+  }
+  void Mark(const JwwGaibu::TJwwEntMark& s) {
+    JwwFile::Point e;
+    e.b = BaseOf(s.att);
+    e.b.penStyle = 100;  // a marker
+    const double k = K(e.b);
+    e.x = s.px / k, e.y = s.py / k;
+    e.marker = true;
+    e.code = static_cast<std::uint32_t>(s.cod);
+    e.rotation = s.ang * kRadians, e.scale = s.bai;
+    Push(JwwFile::Kind::Point, d_.entities.points, e);
+  }
+  void Text(const JwwGaibu::TJwwEntText& s) {
+    JwwFile::Text e;
+    e.b = BaseOf(s.att);
+    e.b.penStyle = static_cast<std::uint8_t>(std::clamp(s.cc, 0, 8) + 1);  // the base point
+    e.b.width = 0;                       // a text's width field holds dimension flags
+    if (s.no == 1) e.b.flags |= 0x0020;  // "cv": vertical
+    const double k = K(e.b);
+    e.x1 = s.x1 / k, e.y1 = s.y1 / k;
+    e.x2 = (s.x1 + s.x2) / k, e.y2 = (s.y1 + s.y2) / k;  // x2, y2 are the direction sent
+    e.angle = std::atan2(s.y2, s.x2) / kRadians;
+    e.kind = static_cast<std::uint32_t>(s.cn);
+    if (s.cn >= 1 && s.cn <= 10) {
+      const JwwFile::CharKind& c = d_.charKinds[s.cn];
+      e.width = c.width, e.height = c.height, e.spacing = c.spacing;
+      e.b.colour = static_cast<std::uint16_t>(c.colour);
+    } else {
+      e.kind = 0;
+      e.width = s.mw, e.height = s.mh, e.spacing = s.md;
+    }
+    // Stored without the angle brackets the exchange file puts round it.
+    std::u16string font = s.fo;
+    if (font.size() >= 2 && font.front() == u'<' && font.back() == u'>')
+      font = font.substr(1, font.size() - 2);
+    e.font = font;
+    e.text = s.st;
+    Push(JwwFile::Kind::Text, d_.entities.texts, e);
+  }
+  void Solid(const JwwGaibu::TJwwEntAttr& a, int rgb, std::array<double, 8> v) {
+    JwwFile::Solid e;
+    e.b = BaseOf(a);
+    e.b.penStyle = 1;  // a quadrilateral (below 101)
+    const double k = K(e.b);
+    for (double& x : v) x /= k;
+    e.v = v;
+    e.rgb = static_cast<std::uint32_t>(rgb);
+    Push(JwwFile::Kind::Solid, d_.entities.solids, e);
+  }
+};
+
+}  // namespace
+
+bool WriteJwwAfter(const std::string& in, const std::string& out, const JwwAfter& after,
+                   std::vector<std::string>& notes, std::string& error, bool inPlace) {
+  JwwFile::Document doc;
+  JwwFile::ReadError re;
+  if (!JwwFile::ReadFile(PathOf(in), doc, re)) {
+    error = in + ": " + re.Text();
+    return false;
+  }
+  // The entities' places are those of the exchange file the play started from: the same
+  // file written again must give the same bytes, or the places would name other entities.
+  JwwFile::ExchangeOptions o;
+  o.paperUnits = after.paperUnits;
+  o.fileName = Platform::Utf8ToUtf16(in);
+  JwwFile::ExchangeReport report;
+  if (JwwFile::ExchangeFile(doc, o, report) != after.passedFrom) {
+    error =
+        in + " changed while the transform ran: its entities cannot be matched to what was passed";
+    return false;
+  }
+  if (report.written.size() != after.passed) {
+    error = in + ": " + std::to_string(report.written.size()) + " entities written for the transform, " +
+            std::to_string(after.passed) + " read back: the erased ones cannot be told";
+    return false;
+  }
+  std::vector<bool> erase(doc.entities.refs.size(), false);
+  for (const std::size_t place : after.erased) {
+    if (place >= report.written.size()) {
+      error = "an erased entity (the " + std::to_string(place + 1) + "th passed) is not in " + in;
+      return false;
+    }
+    erase[report.written[place]] = true;
+  }
+  std::size_t k = 0;
+  std::erase_if(doc.entities.refs, [&](const JwwFile::EntityList::Ref&) { return erase[k++]; });
+  if (!after.erased.empty())
+    notes.push_back("erased " + Plural(after.erased.size(), "entity", "entities") + " (\"hd\")");
+  Appender add(doc, after.paperUnits);
+  if (!after.applied.empty()) {
+    JwwGaibu::TJGdata g;
+    g.ReadTempText(FromUtf8(after.applied, true), Platform::CodePage::Cp932);
+    add.Add(g);
+  }
+  notes.push_back("appended " + Plural(add.added, "entity", "entities") + " of the answer");
+  for (const auto& [kind, n] : add.skipped)
+    notes.push_back("not carried into the .jww: " + std::to_string(n) + " x " + kind +
+                    " of the answer (not modelled by the writer)");
+  if (add.marked)
+    notes.push_back("not carried into the .jww: the attribute marks (z1…z5) of " +
+                    Plural(add.marked, "entity", "entities") + " of the answer");
+  if (inPlace && after.erased.empty() && add.added == 0) {
+    notes.push_back("nothing to change: " + in + " is left as it was");
+    return true;
+  }
+  JwwFile::WriteError we;
+  JwwFile::WriteFileOptions wo;
+  wo.overwrite = true;  // as -o replaces an exchange file; the drawing read only in place
+  wo.replaceInput = inPlace;
+  const std::filesystem::path bak = PathOf(in + ".bak");
+  if (inPlace) {
+    // The drawing as it was, copied and read back before anything replaces it.
+    std::error_code ec;
+    std::string copy;
+    if (std::filesystem::exists(bak, ec)) {
+      error = in + ".bak exists: the drawing was not replaced";
+      return false;
+    }
+    if (!WriteBytes(bak, doc.source.bytes) || !ReadBytes(bak, copy) || copy != doc.source.bytes) {
+      std::filesystem::remove(bak, ec);
+      error = "cannot keep the drawing as " + in + ".bak: it was not replaced";
+      return false;
+    }
+  }
+  if (!JwwFile::WriteFile(doc, PathOf(out), we, wo)) {
+    std::error_code ec;
+    if (inPlace) std::filesystem::remove(bak, ec);
+    error = "the drawing after was not written: " + we.what;
+    return false;
+  }
+  if (inPlace) notes.push_back("kept the drawing as it was in " + in + ".bak");
   return true;
 }
 

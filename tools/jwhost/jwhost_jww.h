@@ -2,6 +2,7 @@
 // convert command that writes one as a full exchange file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,25 @@ bool ReadJwwAsFullFile(const std::string& path, std::string& bytes, std::string&
 // What is said of the entities left out (their offsets): a line each, at most 20 of them,
 // and the count.
 std::vector<std::string> LeftOutNotes(const std::vector<std::uint64_t>& offsets);
+
+// The drawing after a play, as a .jww: what the host did to the drawing it passed.
+struct JwwAfter {
+  std::string passedFrom;           // the full exchange file the play started from (to check the
+                                    // erased entities' places are the .jww's)
+  std::size_t passed = 0;           // the entities read from it (each erased place below it)
+  bool paperUnits = false;          // the drawing was passed in paper units ("bz")
+  std::vector<std::size_t> erased;  // "hd": the places of the entities erased
+  std::string applied;              // the answer as the host carries it out (UTF-8)
+};
+
+// Reads the drawing at in, erases what the answer erased and appends what it draws (lines,
+// circles and arcs, points and marks, texts and solids, in the layer group and layer they
+// were sent in, at that group's scale), and writes it to out through the writer's checked
+// write (over in only when inPlace, after copying it to in + ".bak", which must not exist).
+// notes: what was done and what of the answer was not carried over, a line per kind. False,
+// error set and nothing written (in as it was, no .bak), when it cannot be done safely.
+bool WriteJwwAfter(const std::string& in, const std::string& out, const JwwAfter& after,
+                   std::vector<std::string>& notes, std::string& error, bool inPlace = false);
 
 // jwhost convert: the drawing at in written to out ("-": standard output) as a full exchange
 // file. The exit status as every jwhost command gives it; 1 also when entities were left out

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,12 +21,14 @@
 #include "jww/JwwFile_testdocs.h"
 #include "tools/jwhost/jwhost_jww.h"
 #include "tools/jwhost/jwhost_testing.h"
+#include "util/platform.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using jwhost::testing::Q;
 using jwhost::testing::ReadAll;
+using jwhost::testing::Script;
 using jwhost::testing::Sh;
 
 class JwwJwhost : public ::testing::Test {
@@ -250,6 +253,257 @@ TEST_F(JwwJwhost, ConvertSaysWhatItCouldNotConvert) {
     EXPECT_EQ(text.find("nan"), std::string::npos) << r.in;
     EXPECT_EQ(text.find("inf"), std::string::npos) << r.in;
   }
+}
+
+// Each entity of an exchange file as a line of text: kind, layer, pen and its numbers to nine
+// digits (a .jww stores paper millimetres, the exchange file drawing units: a division
+// and a multiplication by the scale may differ in the last bits).
+std::vector<std::string> EntitiesOf(const fs::path& file) {
+  JwwGaibu::TJGdata g;
+  EXPECT_TRUE(g.OpenTempFile(file.u16string())) << file;
+  std::vector<std::string> out;
+  auto row = [&](const JwwGaibu::TJwwEntAttr& a, std::initializer_list<double> v, int yn) {
+    std::string s = std::to_string(yn) + ": " + std::to_string(a.LGrp) + "-" +
+                    std::to_string(a.Lay) + " " + std::to_string(a.Col) + "/" +
+                    std::to_string(a.Ltp) + "/" + std::to_string(a.Wid);
+    for (const double x : v) {
+      char b[32];
+      std::snprintf(b, sizeof b, " %.9g", std::fabs(x) < 1e-9 ? 0.0 : x);
+      s += b;
+    }
+    out.push_back(s);
+  };
+  for (int i = 0; i < g.EntN; ++i) {
+    const auto n = g.EntNo[i];
+    switch (n.yn) {
+      case JwwGaibu::kEntLine: {
+        const auto& e = g.EntLine[n.no];
+        row(e.att, {e.x1, e.y1, e.x2, e.y2, double(e.CrvNo)}, n.yn);
+        break;
+      }
+      case JwwGaibu::kEntCircle: {
+        const auto& e = g.EntCirc[n.no];
+        row(e.att, {e.cx, e.cy, e.cr}, n.yn);
+        break;
+      }
+      case JwwGaibu::kEntArc: {
+        const auto& e = g.EntArc[n.no];
+        row(e.att, {e.cx, e.cy, e.cr, e.sa, e.ea, e.he, e.ka}, n.yn);
+        break;
+      }
+      case JwwGaibu::kEntText: {
+        const auto& e = g.EntText[n.no];
+        row(e.att, {e.x1, e.y1, e.x2, e.y2, e.mw, e.mh, e.md, double(e.cn), double(e.cc)}, n.yn);
+        out.back() += " " + Platform::Utf16ToUtf8(e.fo + u"|" + e.st);
+        break;
+      }
+      case JwwGaibu::kEntPnt: {
+        const auto& e = g.EntPnt[n.no];
+        row(e.att, {e.px, e.py}, n.yn);
+        break;
+      }
+      case JwwGaibu::kEntMark: {
+        const auto& e = g.EntMark[n.no];
+        row(e.att, {e.px, e.py, e.bai, e.ang, double(e.cod)}, n.yn);
+        break;
+      }
+      case JwwGaibu::kEntSld4: {
+        const auto& e = g.EntSld4[n.no];
+        row(e.att, {e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4, double(e.Color)}, n.yn);
+        break;
+      }
+      default:
+        row({}, {}, n.yn);
+        break;
+    }
+  }
+  return out;
+}
+
+// The drawing after as a .jww: the corpus drawing played with a range around one circle
+// (the recolour example erases what it took and redraws it in colour 6 on the current
+// layer). The untouched entities keep their bytes, in order; convert of the .jww gives what
+// the exchange file output of the same run holds.
+TEST_F(JwwJwhost, PlayWritesTheDrawingAfterAsAJww) {
+  const char* env = std::getenv("T572_JWW_CORPUS");
+  const fs::path jww = fs::path(env ? env : JWW_CORPUS_DIR) / "non_block.jww";
+  if (!fs::exists(jww)) GTEST_SKIP() << "corpus drawing non_block.jww not there";
+  const fs::path run = dir / "run";
+  fs::create_directories(run);
+  fs::copy_file(RECOLOUR_BAT_FILE, run / "recolour.bat");
+  const fs::path exe = run / fs::path(RECOLOUR_EXE).filename();
+  fs::copy_file(RECOLOUR_EXE, exe);
+  const std::string before = ReadAll(jww);
+  auto play = [&](const std::string& range, const fs::path& out) {
+    return Jwhost("play --bat " + Q(run / "recolour.bat") + " " + Q(jww) + " -o " + Q(out) +
+                  " --range " + range + " --exec " + Q(exe));
+  };
+  const fs::path afterJww = dir / "after.jww", afterTxt = dir / "after.txt";
+  ASSERT_EQ(play("-1000,-1900,3000,2200", afterJww), 0) << ReadAll(dir / "err.txt");
+  ASSERT_EQ(play("-1000,-1900,3000,2200", afterTxt), 0) << ReadAll(dir / "err.txt");
+  EXPECT_EQ(ReadAll(jww), before);
+
+  JwwFile::Document in, out;
+  JwwFile::ReadError e;
+  ASSERT_TRUE(JwwFile::ReadFile(jww, in, e)) << e.Text();
+  ASSERT_TRUE(JwwFile::ReadFile(afterJww, out, e)) << e.Text();
+  auto body = [](const JwwFile::Document& d, const JwwFile::EntityList::Ref& r) {
+    return std::string(d.source.bytes.substr(r.at, r.size));
+  };
+  // The untouched entities lead, in order and with the bytes they had; what the answer drew
+  // follows, recoloured; as many as were erased.
+  std::size_t kept = 0;
+  for (const auto& r : in.entities.refs)
+    if (kept < out.entities.size() && body(out, out.entities.refs[kept]) == body(in, r)) ++kept;
+  const std::size_t erased = in.entities.size() - kept;
+  EXPECT_GT(erased, 0u);
+  ASSERT_EQ(out.entities.size(), kept + erased);
+  JwwFile::EntityList drawn = out.entities;
+  drawn.refs.erase(drawn.refs.begin(), drawn.refs.begin() + static_cast<std::ptrdiff_t>(kept));
+  std::size_t recoloured = 0;
+  JwwFile::ForEach(drawn, [&](const auto& x) {
+    if (x.b.colour == 6 && x.b.group == in.writeGroup) ++recoloured;
+  });
+  EXPECT_EQ(recoloured, erased);
+  EXPECT_EQ(out.source.bytes.substr(0, in.source.headerEnd),
+            in.source.bytes.substr(0, in.source.headerEnd));
+
+  const fs::path converted = dir / "converted.txt";
+  ASSERT_EQ(Jwhost("convert " + Q(afterJww) + " -o " + Q(converted)), 0)
+      << ReadAll(dir / "err.txt");
+  const auto a = EntitiesOf(converted), b = EntitiesOf(afterTxt);
+  EXPECT_EQ(a, b);
+  JwwFile::ExchangeReport passed;
+  JwwFile::ExchangeFile(in, {}, passed);
+  EXPECT_EQ(a.size(), passed.entities);
+
+  // A transform that answers nothing (JWC_TEMP.TXT left as written): the input's bytes.
+  const fs::path same = dir / "same.jww";
+  ASSERT_EQ(
+      Jwhost("play --bat " + Q(run / "recolour.bat") + " " + Q(jww) + " -o " + Q(same) +
+             " --range -1000,-1900,3000,2200 --exec " + Q(Script(run / "nothing.sh", "exit 0"))),
+      8);
+  EXPECT_EQ(ReadAll(same), before);
+}
+
+// What play refuses or cannot write: the drawing played never changes, and nothing is left
+// behind in the folder written to.
+TEST_F(JwwJwhost, PlayNeverPutsTheDrawingAtRisk) {
+  const JwwFile::Document doc = WithoutInsertions();
+  const fs::path jww = dir / "drawing.jww", run = dir / "run", out = dir / "out";
+  std::ofstream(jww, std::ios::binary) << JwwFile::testing::Write(doc, false);
+  const std::string before = ReadAll(jww);
+  fs::create_directories(run);
+  fs::create_directories(out);
+  fs::copy_file(RECOLOUR_BAT_FILE, run / "recolour.bat");
+  const fs::path exe = run / fs::path(RECOLOUR_EXE).filename();
+  fs::copy_file(RECOLOUR_EXE, exe);
+  std::ofstream(out / "plain").close();
+  ASSERT_EQ(Jwhost("convert " + Q(jww) + " -o " + Q(dir / "full.txt")), 0);
+  const struct {
+    fs::path in, to;
+    int status;
+    const char* says;
+  } rows[] = {
+      {jww, jww, 2, "is the drawing played"},
+      {dir / "full.txt", out / "a.jww", 2, "needs a .jww drawing"},
+      {jww, out / "missing" / "a.jww", 1, "not written"},
+      {jww, out / "plain" / "a.jww", 1, "not written"},
+  };
+  for (const auto& r : rows) {
+    fs::remove(dir / "err.txt");
+    EXPECT_EQ(Jwhost("play --bat " + Q(run / "recolour.bat") + " " + Q(r.in) + " -o " + Q(r.to) +
+                     " --range -1e6,-1e6,1e6,1e6 --exec " + Q(exe)),
+              r.status)
+        << r.to;
+    EXPECT_NE(ReadAll(dir / "err.txt").find(r.says), std::string::npos)
+        << r.to << ": " << ReadAll(dir / "err.txt");
+    EXPECT_EQ(ReadAll(jww), before) << r.to;
+    std::vector<fs::path> left;
+    for (const auto& f : fs::directory_iterator(out)) left.push_back(f.path().filename());
+    EXPECT_EQ(left, std::vector<fs::path>{"plain"}) << r.to;
+  }
+}
+
+// An answer of every kind the drawing after can hold, in layer group 1 (1:200) layer 2:
+// each appended in the order sent, in paper millimetres; a block insertion is named as not
+// carried over (status 1: not the whole drawing after), and convert gives back what the exchange file output holds.
+TEST_F(JwwJwhost, PlayAppendsEachKindOfTheAnswer) {
+  const JwwFile::Document doc = WithoutInsertions();
+  const fs::path jww = dir / "drawing.jww", run = dir / "run";
+  std::ofstream(jww, std::ios::binary) << JwwFile::testing::Write(doc, false);
+  fs::create_directories(run);
+  fs::copy_file(RECOLOUR_BAT_FILE, run / "recolour.bat");
+  const std::string answer = jwhost::testing::Crlf(
+      {"lg1", "ly2", "lc3", "lt2", " 0 0 100 200", "pl", " 0 0 20 0", " 20 0 20 40", "#",
+       "ci 200 400 20", "ci 200 400 20 0 90 1 0", "pn4", "pt 40 60", "pt 40 60 2 90 3", "cn1",
+       "ch 200 0 100 0 \"new", "sl 0 0 200 0 200 200 0 200", "BL 0 0 \"b\""});
+  jwhost::testing::WriteAll(run / "answer.txt", answer);
+  const fs::path exe =
+      Script(run / "answer.sh", "cp \"$(dirname \"$0\")/answer.txt\" JWC_TEMP.TXT\n");
+  auto play = [&](const fs::path& out) {
+    return Jwhost("play --bat " + Q(run / "recolour.bat") + " " + Q(jww) + " -o " + Q(out) +
+                  " --range -1e6,-1e6,1e6,1e6 --exec " + Q(exe));
+  };
+  ASSERT_EQ(play(dir / "after.jww"), 1) << ReadAll(dir / "err.txt");
+  ASSERT_EQ(play(dir / "after.txt"), 0) << ReadAll(dir / "err.txt");
+  EXPECT_NE(ReadAll(dir / "err.txt").find("not carried into the .jww: 1 x block insertion"),
+            std::string::npos)
+      << ReadAll(dir / "err.txt");
+
+  JwwFile::Document out;
+  JwwFile::ReadError e;
+  ASSERT_TRUE(JwwFile::ReadFile(dir / "after.jww", out, e)) << e.Text();
+  ASSERT_EQ(out.entities.size(), doc.entities.size() + 9);
+  using K = JwwFile::Kind;
+  const std::vector<K> kinds = {K::Line,  K::Line,  K::Line, K::Arc,  K::Arc,
+                                K::Point, K::Point, K::Text, K::Solid};
+  for (std::size_t k = 0; k < kinds.size(); ++k)
+    EXPECT_EQ(out.entities.refs[doc.entities.size() + k].kind, kinds[k]) << k;
+  const auto& line = out.entities.lines[out.entities.refs[doc.entities.size()].index];
+  EXPECT_EQ(line.b.group, 1);
+  EXPECT_EQ(line.b.layer, 2);
+  EXPECT_EQ(line.b.colour, 3);
+  EXPECT_EQ(line.b.penStyle, 2);
+  EXPECT_DOUBLE_EQ(line.x2, 0.5);  // 100 at 1:200
+  EXPECT_DOUBLE_EQ(line.y2, 1.0);
+  const auto& seg1 = out.entities.lines[out.entities.refs[doc.entities.size() + 1].index];
+  const auto& seg2 = out.entities.lines[out.entities.refs[doc.entities.size() + 2].index];
+  EXPECT_NE(seg1.b.curve, 0u);
+  EXPECT_EQ(seg1.b.curve, seg2.b.curve);
+  const auto& mark = out.entities.points[out.entities.refs[doc.entities.size() + 6].index];
+  EXPECT_TRUE(mark.marker);
+  EXPECT_EQ(mark.code, 3u);
+  EXPECT_EQ(mark.b.colour, 4);
+  const auto& text = out.entities.texts[out.entities.refs[doc.entities.size() + 7].index];
+  EXPECT_EQ(text.text, u"new");
+  EXPECT_EQ(text.kind, 1u);
+  EXPECT_DOUBLE_EQ(text.x2, 1.5);
+
+  ASSERT_EQ(Jwhost("convert " + Q(dir / "after.jww") + " -o " + Q(dir / "converted.txt")), 0)
+      << ReadAll(dir / "err.txt");
+  auto drawn = EntitiesOf(dir / "after.txt");
+  std::erase_if(drawn, [](const std::string& r) { return r.rfind("8:", 0) == 0; });  // the block
+  EXPECT_EQ(EntitiesOf(dir / "converted.txt"), drawn);
+
+  // In place: the drawing becomes what -o wrote, the original kept as NAME.jww.bak; a
+  // second run would replace that backup, and is refused.
+  const std::string before = ReadAll(jww), after = ReadAll(dir / "after.jww");
+  auto inPlace = [&](const fs::path& program) {
+    return Jwhost("play --bat " + Q(run / "recolour.bat") + " " + Q(jww) +
+                  " --in-place --range -1e6,-1e6,1e6,1e6 --exec " + Q(program));
+  };
+  // An answer of nothing changes nothing: no backup either.
+  ASSERT_EQ(inPlace(Script(run / "nothing.sh", "exit 0")), 8) << ReadAll(dir / "err.txt");
+  EXPECT_EQ(ReadAll(jww), before);
+  EXPECT_FALSE(fs::exists(dir / "drawing.jww.bak"));
+  ASSERT_EQ(inPlace(exe), 1) << ReadAll(dir / "err.txt");
+  EXPECT_EQ(ReadAll(jww), after);
+  EXPECT_EQ(ReadAll(dir / "drawing.jww.bak"), before);
+  EXPECT_EQ(inPlace(exe), 2);
+  EXPECT_NE(ReadAll(dir / "err.txt").find("drawing.jww.bak, which exists"), std::string::npos);
+  EXPECT_EQ(ReadAll(jww), after);
+  EXPECT_EQ(ReadAll(dir / "drawing.jww.bak"), before);
 }
 
 }  // namespace

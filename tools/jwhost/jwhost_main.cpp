@@ -109,6 +109,7 @@ struct Args {
   bool widthGiven = false;
   jwhost::DialogInput dialog;
   jwhost::JwwAsFullOptions convert;
+  bool inPlace = false;  // play: the drawing after replaces the .jww played
 };
 
 // An option whose value take checks and keeps; a value it refuses is a usage error saying
@@ -370,10 +371,41 @@ int Directives(const Args&) {
 }
 
 int Play(const Args& a) {
+  if (a.inPlace) {
+    if (!jwhost::IsJwwFile(a.file)) {
+      std::cerr << "jwhost: --in-place needs a .jww drawing; " << a.file << " is not one\n";
+      return Code(Status::kUsage);
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(jwhost::PathOf(a.file + ".bak"), ec)) {
+      std::cerr << "jwhost: --in-place keeps the drawing as " << a.file << ".bak, which exists: "
+                << "move it away first\n";
+      return Code(Status::kUsage);
+    }
+  } else if (a.out.empty()) {
+    std::cerr << "jwhost: play needs -o FILE (or --in-place for a .jww)\n";
+    return Code(Status::kUsage);
+  }
+  // A .jww after keeps the untouched part of a .jww before, and never replaces it unasked.
+  if (!a.inPlace && jwhost::IsJwwName(a.out)) {
+    if (!jwhost::IsJwwFile(a.file)) {
+      std::cerr << "jwhost: a .jww drawing after (-o " << a.out
+                << ") needs a .jww drawing to start "
+                << "from, whose untouched part it keeps; " << a.file << " is not one\n";
+      return Code(Status::kUsage);
+    }
+    std::error_code ec;
+    if (std::filesystem::equivalent(jwhost::PathOf(a.out), jwhost::PathOf(a.file), ec)) {
+      std::cerr << "jwhost: -o " << a.out << " is the drawing played: the input is never "
+                << "overwritten; write the drawing after to another file\n";
+      return Code(Status::kUsage);
+    }
+  }
   jwhost::PlayInput in;
   in.bat = *a.bat;
   in.full = a.file;
-  in.out = a.out;
+  in.out = a.inPlace ? a.file : a.out;
+  in.inPlace = a.inPlace;
   in.svg = a.svg;
   in.range = a.range;
   in.points = a.points;
@@ -554,7 +586,8 @@ int Run(const Args& a);
 
 const Command kCommands[] = {
     {"play",
-     "--bat FILE <full-exchange-file> -o <drawing-after> [--range X1,Y1,X2,Y2]\n"
+     "--bat FILE <full-exchange-file or .jww> (-o <drawing-after> | --in-place)\n[--range "
+     "X1,Y1,X2,Y2]\n"
      "[--point X,Y]... [--points FILE] [--menu N] [--option TEXT]...\n"
      "[--exec PROGRAM] [--svg FILE]",
      "The whole host loop for any transform: writes JWC_TEMP.TXT as the host would (in\n"
@@ -571,12 +604,24 @@ const Command kCommands[] = {
      "again). After the run JWC_TEMP.TXT is watched for up to 3 s while a program the\n"
      "transform started still runs. --svg draws what was passed and what the host\n"
      "draws; with --range also the rest of the drawing, faint beneath them, as\n"
-     "render draws it.\n",
+     "render draws it. An output NAME.jww (from a .jww drawing, one round) is the\n"
+     "drawing itself with the passed entities an \"hd\" erased taken out and the\n"
+     "answer's lines, circles, arcs, points, marks, texts and quadrilateral solids\n"
+     "appended (each untouched entity keeps its bytes; what is not carried over is\n"
+     "named, exit status 1); it is written to a temporary file beside it, read back\n"
+     "and compared, then renamed; -o naming the drawing played is refused.\n"
+     "--in-place (in place of -o) replaces the .jww played so, after copying it to\n"
+     "NAME.jww.bak (refused when that exists; removed again when the write fails),\n"
+     "unless the answer erases and draws nothing: then it stays as it was.\n",
      false,
      [](CLI::App& app, Args& a) {
        AddBat(app, a, true);
        AddFile(app, "full-exchange-file", a.file, "the whole drawing (or a .jww)");
-       AddOutput(app, a, "the drawing after, as a full exchange file");
+       auto* out = app.add_option("-o,--output", a.out,
+                                  "the drawing after: a .jww (from a .jww) or a full exchange file")
+                       ->type_name("FILE");
+       app.add_flag("--in-place", a.inPlace, "replaces the .jww played, kept as NAME.jww.bak")
+           ->excludes(out);
        AddUserPart(app, a, true);
        app.add_option("--exec", a.exec, "runs PROGRAM in the batch file's place")
            ->type_name("PROGRAM");

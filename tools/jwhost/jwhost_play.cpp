@@ -1,12 +1,15 @@
 // jwhost play: the whole host loop.
 #include "tools/jwhost/jwhost_play.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <ostream>
 
 #include "gaibu/JwwGaibu.h"
 #include "tools/jwhost/jwhost_drawing.h"
 #include "tools/jwhost/jwhost_files.h"
+#include "tools/jwhost/jwhost_jww.h"
 #include "tools/jwhost/jwhost_process.h"
 #include "tools/jwhost/jwhost_svg.h"
 #include "tools/jwhost/jwhost_text.h"
@@ -15,8 +18,16 @@ namespace jwhost {
 
 namespace fs = std::filesystem;
 
+bool IsJwwName(const std::string& path) {
+  std::string ext = Utf8Of(PathOf(path).extension());
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".jww";
+}
+
 Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
   std::string bytes, why;
+  const bool jwwOut = IsJwwName(in.out);
+  JwwAfter jww;  // what the .jww output is made of
   Status status = Status::kDone;
   std::string batPath = in.bat;
   std::string lastPassed, lastApplied;
@@ -57,9 +68,22 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
       err << "jwhost: " << why << "\n";
       return Status::kFileError;
     }
+    if (round == 1) {
+      jww.passedFrom = bytes;
+      jww.paperUnits = (plan.writes & kPaperUnits) != 0;
+    } else if (jwwOut) {
+      // The erased entities' places are known in the drawing passed first only.
+      err << "jwhost: a .jww drawing after is written for one round only; this answer asks "
+             "for round "
+          << round << ": write it as an exchange file (-o NAME.txt)\n";
+      return Worse(status, Status::kNotModelled);
+    }
     const fs::path batFile = fs::absolute(PathOf(batPath));
     const fs::path folder = plan.cd ? batFile.parent_path() : fs::current_path();
     const Drawing drawing = ReadDrawing(bytes);
+    if (round == 1)
+      jww.passed = static_cast<std::size_t>(std::count_if(
+          drawing.items.begin(), drawing.items.end(), [](const Item& it) { return it.kind == Item::kEntity; }));
     const Written w = HostWrite(drawing, plan, bat.utf8, user);
     for (const auto& n : w.notes) err << "jwhost: host: " << n << "\n";
     for (const auto& f : w.findings) err << "jwhost: " << f.text << "\n";
@@ -151,6 +175,8 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
     lastApplied = a.control.untouched || a.control.hasError ? std::string() : a.applied;
     lastErase = a.control.erase && !a.control.untouched && !a.control.hasError;
     lastShown = a.shown;
+    jww.erased = a.erased;
+    jww.applied = lastApplied;
 
     std::string next;
     if (!a.control.hasError && !a.control.untouched && !a.control.chain.empty()) {
@@ -178,7 +204,19 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
     out << "next: " << next << "\n";
     batPath = next;
   }
-  if (!WriteBytes(PathOf(in.out), bytes)) {
+  if (jwwOut) {
+    std::vector<std::string> notes;
+    std::string error;
+    const bool written = WriteJwwAfter(in.full, in.out, jww, notes, error, in.inPlace);
+    for (const auto& n : notes) err << "jwhost: " << n << "\n";
+    if (!written) {
+      err << "jwhost: " << error << "\n";
+      return Worse(status, Status::kFileError);
+    }
+    for (const auto& n : notes)
+      // Written all the same, but not the whole drawing after (as convert says of its file).
+      if (n.rfind("not carried", 0) == 0) status = Worse(status, Status::kFileError);
+  } else if (!WriteBytes(PathOf(in.out), bytes)) {
     err << "jwhost: cannot write " << in.out << "\n";
     return Worse(status, Status::kFileError);
   }

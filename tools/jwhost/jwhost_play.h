@@ -21,7 +21,9 @@ inline constexpr int kMaxRounds = 8;
 struct PlayInput {
   std::string bat;                 // the batch file (UTF-8 path)
   std::string full;                // the whole drawing
-  std::string out;                 // the drawing after, a full exchange file
+  std::string out;                 // the drawing after: a .jww when it ends so (the full
+                                   // drawing must then be one), else a full exchange file
+  bool inPlace = false;            // out is the .jww played: replaced, kept as NAME.jww.bak
   std::optional<std::string> svg;  // the last round drawn: what was passed and what is drawn
   std::optional<Range> range;
   std::vector<std::pair<double, double>> points;  // in the order asked
@@ -29,6 +31,9 @@ struct PlayInput {
   std::vector<std::string> options;
   std::optional<std::string> exec;  // a program run in place of the batch file
 };
+
+// Whether the path names a .jww file by its extension (any case).
+bool IsJwwName(const std::string& path);
 
 Status Play(const PlayInput& in, std::ostream& out, std::ostream& err);
 

@@ -8,7 +8,8 @@ namespace jwhost {
 
 enum class Status : int {
   kDone = 0,
-  kFileError = 1,    // a file could not be read or written, or a drawing not whole (convert)
+  kFileError = 1,    // a file could not be read or written, or a drawing not whole (convert,
+                     // play's .jww)
   kUsage = 2,        // bad arguments
   kRefused = 3,      // t572's dialog refused the input
   kMisread = 4,      // the host would misread the batch file or lose part of the answer
