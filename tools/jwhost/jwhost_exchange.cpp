@@ -416,7 +416,8 @@ Drawing ReadDrawing(std::string_view bytes) {
   return d;
 }
 
-Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart& user) {
+Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart& user,
+                  bool withRest) {
   Written w;
   const bool wantPaper = (plan.writes & kPaperUnits) != 0;
   if (d.paper && !wantPaper) {
@@ -507,10 +508,13 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
   // The rest has the header and current attributes, none of the points. It is the bulk of
   // a large drawing: built in place as one text (in UTF-8: it is only drawn), each line
   // looked at no more than it must be.
-  std::string rest(kBom);
-  rest.reserve(d.bytes.size() + d.bytes.size() / 8);
-  for (std::size_t k = 0; k < head; ++k) (rest += out[k]) += "\r\n";
-  (rest += out.back()) += "\r\n";
+  std::string rest;
+  if (withRest) {
+    rest = kBom;
+    rest.reserve(d.bytes.size() + d.bytes.size() / 8);
+    for (std::size_t k = 0; k < head; ++k) (rest += out[k]) += "\r\n";
+    (rest += out.back()) += "\r\n";
+  }
 
   std::set<int> opened;
   int keptOut = 0, otherGroups = 0, outside = 0;
@@ -535,7 +539,7 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
         if ((it.key == "lw" && !(plan.writes & kWidths)) || (it.key == "cc" && !(plan.writes & kTextBase)))
           break;
         out.push_back(it.lines.front());
-        (rest += it.lines.front()) += "\r\n";
+        if (withRest) (rest += it.lines.front()) += "\r\n";
         break;
       }
       case Item::kEntity: {
@@ -547,6 +551,7 @@ Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart&
           else if (plan.selection > 0)
             ++(Selected(it, d, noKeepOut, user) ? keptOut : outside);
           for (const auto& l : it.lines) {
+            if (!withRest) break;
             const std::string_view t = TrimLeft(l);
             if (!(plan.writes & kAttrBits) && IsMark(t.substr(0, t.find_first_of(" \t")))) continue;
             (rest += plan.hp ? Shifted(l, dx, dy) : l) += "\r\n";

@@ -65,12 +65,16 @@ Drawing ReadDrawing(std::string_view bytes);
 struct Written {
   std::string bytes;     // in the batch file's encoding
   int selected = 0;      // entities of the selection
-  std::string rest;      // the entities not written, in the same units and coordinates,
-                         // as a full exchange file in UTF-8: the drawing around them
+  std::string rest;      // with withRest: the entities not written, in the same units and
+                         // coordinates, as a full exchange file in UTF-8 (the drawing
+                         // around them); else empty
   std::vector<std::string> notes;  // what was left out and why, readings taken
   Findings findings;     // what cannot be given as asked
 };
-Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart& user);
+// withRest: also the entities not written, for drawing them (a copy of the bulk of the
+// drawing, so only when it is drawn).
+Written HostWrite(const Drawing& d, const Plan& plan, bool utf8, const UserPart& user,
+                  bool withRest = false);
 
 // The control lines of an answer: what the host does besides drawing.
 struct AnswerControl {

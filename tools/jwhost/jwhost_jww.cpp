@@ -293,7 +293,9 @@ class Appender {
 }  // namespace
 
 bool WriteJwwAfter(const std::string& in, const std::string& out, const JwwAfter& after,
-                   std::vector<std::string>& notes, std::string& error, bool inPlace) {
+                   std::vector<std::string>& notes, bool& complete, std::string& error,
+                   bool inPlace) {
+  complete = false;
   JwwFile::Document doc;
   JwwFile::ReadError re;
   if (!JwwFile::ReadFile(PathOf(in), doc, re)) {
@@ -341,6 +343,7 @@ bool WriteJwwAfter(const std::string& in, const std::string& out, const JwwAfter
   if (add.marked)
     notes.push_back("not carried into the .jww: the attribute marks (z1…z5) of " +
                     Plural(add.marked, "entity", "entities") + " of the answer");
+  complete = add.skipped.empty() && add.marked == 0;
   if (inPlace && after.erased.empty() && add.added == 0) {
     notes.push_back("nothing to change: " + in + " is left as it was");
     return true;

@@ -44,10 +44,12 @@ struct JwwAfter {
 // circles and arcs, points and marks, texts and solids, in the layer group and layer they
 // were sent in, at that group's scale), and writes it to out through the writer's checked
 // write (over in only when inPlace, after copying it to in + ".bak", which must not exist).
-// notes: what was done and what of the answer was not carried over, a line per kind. False,
-// error set and nothing written (in as it was, no .bak), when it cannot be done safely.
+// notes: what was done and what of the answer was not carried over, a line per kind;
+// complete: false when something was not. False, error set and nothing written (in as it
+// was, no .bak), when it cannot be done safely.
 bool WriteJwwAfter(const std::string& in, const std::string& out, const JwwAfter& after,
-                   std::vector<std::string>& notes, std::string& error, bool inPlace = false);
+                   std::vector<std::string>& notes, bool& complete, std::string& error,
+                   bool inPlace = false);
 
 // jwhost convert: the drawing at in written to out ("-": standard output) as a full exchange
 // file. The exit status as every jwhost command gives it; 1 also when entities were left out

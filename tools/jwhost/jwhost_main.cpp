@@ -240,7 +240,7 @@ bool LoadBat(const std::string& path, const Args& a, Loaded& l, int& status) {
 // The host's side before the run: the batch file's findings (misread: 4, not modelled: 5,
 // nothing written), and the file the host writes from the drawing.
 bool HostWrites(const Args& a, Loaded& l, jwhost::Drawing& drawing, jwhost::Written& w,
-                int& status, bool quiet) {
+                int& status, bool quiet, bool withRest = false) {
   if (!LoadBat(*a.bat, a, l, status)) return false;
   std::string bytes, why;
   if (!jwhost::LoadDrawing(a.file, bytes, why,
@@ -258,7 +258,7 @@ bool HostWrites(const Args& a, Loaded& l, jwhost::Drawing& drawing, jwhost::Writ
   PrintFindings(findings);
   status = Code(jwhost::WorstOf(findings));
   if (status != 0) return false;
-  w = jwhost::HostWrite(drawing, l.plan, l.bat.utf8, l.user);
+  w = jwhost::HostWrite(drawing, l.plan, l.bat.utf8, l.user, withRest);
   PrintFindings(w.findings);
   if (!w.findings.empty()) {
     status = Code(jwhost::WorstOf(w.findings));
@@ -430,7 +430,7 @@ int Render(const Args& a) {
     Loaded l;
     jwhost::Drawing drawing;
     jwhost::Written w;
-    if (!HostWrites(a, l, drawing, w, status, false)) return status;
+    if (!HostWrites(a, l, drawing, w, status, false, a.range.has_value())) return status;
     passed.ReadTempText(w.bytes, Platform::CodePage::Cp932);
     // A range passes part of the drawing: the rest is drawn faint around it.
     if (a.range) {

@@ -84,7 +84,7 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
     if (round == 1)
       jww.passed = static_cast<std::size_t>(std::count_if(
           drawing.items.begin(), drawing.items.end(), [](const Item& it) { return it.kind == Item::kEntity; }));
-    const Written w = HostWrite(drawing, plan, bat.utf8, user);
+    const Written w = HostWrite(drawing, plan, bat.utf8, user, in.svg && in.range);
     for (const auto& n : w.notes) err << "jwhost: host: " << n << "\n";
     for (const auto& f : w.findings) err << "jwhost: " << f.text << "\n";
     if (!w.findings.empty()) return Worse(status, WorstOf(w.findings));
@@ -207,15 +207,15 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err) {
   if (jwwOut) {
     std::vector<std::string> notes;
     std::string error;
-    const bool written = WriteJwwAfter(in.full, in.out, jww, notes, error, in.inPlace);
+    bool complete = false;
+    const bool written = WriteJwwAfter(in.full, in.out, jww, notes, complete, error, in.inPlace);
     for (const auto& n : notes) err << "jwhost: " << n << "\n";
     if (!written) {
       err << "jwhost: " << error << "\n";
       return Worse(status, Status::kFileError);
     }
-    for (const auto& n : notes)
-      // Written all the same, but not the whole drawing after (as convert says of its file).
-      if (n.rfind("not carried", 0) == 0) status = Worse(status, Status::kFileError);
+    // Written all the same, but not the whole drawing after (as convert says of its file).
+    if (!complete) status = Worse(status, Status::kFileError);
   } else if (!WriteBytes(PathOf(in.out), bytes)) {
     err << "jwhost: cannot write " << in.out << "\n";
     return Worse(status, Status::kFileError);
