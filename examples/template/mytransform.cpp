@@ -34,9 +34,8 @@ int main() {
   jg.S_Zusun();
   const double perMm = jg.Zusun ? 1.0 : jg.LGrpScale[static_cast<std::size_t>(jg.CurLGrp)];
   const double half = kTickMm / 2 * perMm;
-  jg.S_LGrp(jg.CurLGrp);
+  jg.S_LGrp(jg.CurLGrp);  // on the host's current layer group and layer
   jg.S_Lay(jg.CurLay);
-  jg.S_Col(jg.CurCol, 0);
 
   int ticks = 0;
   for (int i = 0; i < jg.EntLineN; ++i) {
