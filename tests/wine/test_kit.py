@@ -125,6 +125,8 @@ def test_guide(kit, jwhost, checks):
     checks.has("the reference is the library's", index, "t572 transform library")
     checks.that((K / "reference" / "classJwwGaibu_1_1TJGdata.html").is_file(),
                 "the reference documents TJGdata", "no page for TJGdata")
+    checks.has("the reference's main page shows the template's code", index,
+               "constexpr</span> <span class=\"keywordtype\">double</span> kTickMm = 2.0;")
     checks.done()
 
 
