@@ -592,10 +592,11 @@ Plan PlanFor(const BatFile& bat, int menuItem) {
   // only with #cd: without, the host writes it in its own folder.
   for (const auto& n : bat.ownFolder)
     if (!p.cd)
-      p.notes.push_back(n + " from the batch file's folder without #cd: the host writes "
-                            "JWC_TEMP.TXT in its own folder (the current folder), not beside the "
-                            "program; add REM #cd, or have the program open it in the current "
-                            "folder");
+      p.notes.push_back(n +
+                        " from the batch file's folder without #cd: the host writes "
+                        "JWC_TEMP.TXT in its own folder (the current folder), not beside the "
+                        "program; add REM #cd, or have the program open it in the current "
+                        "folder");
   if (p.hp && !(p.writes & kSheetSize))
     p.notes.push_back("#hp without #zs: the transform is not given the sheet size it needs to "
                       "turn the coordinates back");

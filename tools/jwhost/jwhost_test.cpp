@@ -264,11 +264,11 @@ TEST(RenderSvg, EachLayerGroupInItsOwnScale) {
     const char* what;
     std::string passed, answer;
   } cases[] = {
-      {"drawing units", "hq\n" + scales + "lg0\nly0\nlc2\n" + square(0, 500) + "lg1\n" +
-                            square(4000, 2000),
+      {"drawing units",
+       "hq\n" + scales + "lg0\nly0\nlc2\n" + square(0, 500) + "lg1\n" + square(4000, 2000),
        "lg1\nly0\nlc8\n0 0 2000 0\n"},
-      {"paper units", "hq\n" + scales + "bz\nlg0\nly0\nlc2\n" + square(0, 10) + "lg1\n" +
-                          square(20, 10),
+      {"paper units",
+       "hq\n" + scales + "bz\nlg0\nly0\nlc2\n" + square(0, 10) + "lg1\n" + square(20, 10),
        "bz\nlg1\nly0\nlc8\n0 0 10 0\n"},
   };
   std::vector<std::string> pictures;
