@@ -15,6 +15,7 @@ file(WRITE ${WORK}/gaibu/JwwGaibu.h "${changed}")
 function(run_doxygen src out result log)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env T572_REF_SRC=${src} T572_REF_OUT=${out}
                           T572_REF_VERSION=0 T572_REF_MAIN=${SRC}/tools/sdk/mainpage.dox
+                          T572_REF_EXAMPLES=${SRC}/examples/template
                           ${DOXYGEN} ${SRC}/tools/sdk/Doxyfile
                   RESULT_VARIABLE rc OUTPUT_VARIABLE o ERROR_VARIABLE e)
   set(${result} ${rc} PARENT_SCOPE)

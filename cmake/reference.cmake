@@ -11,6 +11,7 @@ add_custom_target(reference
   COMMAND ${CMAKE_COMMAND} -E env T572_REF_SRC=${PROJECT_SOURCE_DIR}
           T572_REF_OUT=${PROJECT_BINARY_DIR} T572_REF_VERSION=${PROJECT_VERSION}
           T572_REF_MAIN=${PROJECT_SOURCE_DIR}/tools/sdk/mainpage.dox
+          T572_REF_EXAMPLES=${PROJECT_SOURCE_DIR}/examples/template
           ${T572_DOXYGEN} ${PROJECT_SOURCE_DIR}/tools/sdk/Doxyfile
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "API reference: ${T572_REFERENCE_DIR}/index.html"

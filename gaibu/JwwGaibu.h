@@ -43,16 +43,26 @@ struct TJwwEntNo {
 
 /// The seven attributes at the head of every entity record.
 struct TJwwEntAttr {
-  ///@{
-  /// IPNo: the indicated point the host tied to the entity ("hhp"), 0 none; LGrp, Lay: layer group
-  /// and layer, 0 to 15; Col: the host's colour number (for texts the character kind's, for points
-  /// the point colour; 10 on a solid: its RGB Color); Ltp: line-type number; Wid: line width in
-  /// 1/100 mm; Attr: bits 1, 2, 4, 8, 16 for the lines "z1" to "z5".
-  int IPNo, LGrp, Lay, Col, Ltp, Wid, Attr;
-  ///@}
+  /// The indicated point the host tied to the entity ("hhpN": N), 0 none.
+  int IPNo;
+  /// Layer group, 0 to 15: its scale, TJGdata::LGrpScale[LGrp], is the one the coordinates of
+  /// the entity are in (unless TJGdata::Zusun: paper millimetres).
+  int LGrp;
+  /// Layer within the group, 0 to 15.
+  int Lay;
+  /// The host's colour number; for texts the character kind's colour, for points the point
+  /// colour ("pn"); 10 on a solid: its RGB number is the record's Color.
+  int Col;
+  /// The host's line-type number.
+  int Ltp;
+  /// Line width in 1/100 mm (passed only with \#zw).
+  int Wid;
+  /// The lines "z1" to "z5" before the entity, as bits 1, 2, 4, 8 and 16.
+  int Attr;
 };
 
-/// A line segment (kind 1), or the line of a dimension.
+/// A line segment: a record of TJGdata::EntLine (kind 1), and the type of a dimension's own
+/// line (TJwwEntDim::lin), which is not in EntLine.
 struct TJwwEntLine {
   /// Layer, colour, line type, width and marks.
   TJwwEntAttr att;
@@ -79,39 +89,51 @@ struct TJwwEntArc {
   /// Layer, colour, line type, width and marks.
   TJwwEntAttr att;
   ///@{
-  /// Centre; cr the radius along the tilt; sa, ea start and end angle in degrees, counter-clockwise
-  /// from the tilted axis (the arc runs from sa to ea counter-clockwise; on an ellipse they are the
-  /// parameter angles); he the flatness (the other semi-axis / cr; 1 for a circular arc); ka the
-  /// tilt of the cr axis in degrees.
-  double cx, cy, cr, sa, ea, he, ka;
+  /// The centre, in drawing units.
+  double cx, cy;
   ///@}
+  /// The radius along the tilt (the semi-axis at angle ka), in drawing units.
+  double cr;
+  /// Start angle in degrees, counter-clockwise from the tilted axis; on an ellipse the
+  /// parameter angle. The arc runs from sa to ea counter-clockwise.
+  double sa;
+  /// End angle in degrees, as sa.
+  double ea;
+  /// Flatness: the other semi-axis divided by cr; 1 for a circular arc.
+  double he;
+  /// Tilt of the cr axis, in degrees counter-clockwise.
+  double ka;
 };
 
 /// A text (kind 4), or the text of a dimension.
 struct TJwwEntText {
   /// Layer, colour, line type, width and marks.
   TJwwEntAttr att;
-  ///@{
-  /// no: the keyword it came with, 0 "ch" ... 9 "c2" (2 is "cs"); cc: the "cc" value 0 to 8 when it
-  /// was made; cn: character kind, 0 free size (mw, mh, md and att.Col given) or 1 to 10 an entry
-  /// of TJGdata::Mojisyu.
-  int no, cc, cn;
-  ///@}
+  /// The keyword it came with, 0 "ch" ... 9 "c2" (2 is "cs", a dimension's text).
+  int no;
+  /// The "cc" value 0 to 8 (the text's base point) when it was made.
+  int cc;
+  /// Character kind: 0 free size (mw, mh, md and att.Col given), 1 to 10 an entry of
+  /// TJGdata::Mojisyu.
+  int cn;
   ///@{
   /// Character width, height and spacing, in paper millimetres.
   double mw, mh, md;
   ///@}
   ///@{
-  /// x1, y1: the start point, in drawing units. x2, y2: the text's direction vector (dx, dy)
-  /// from the start point along the text (the host writes the vector to the text's end), not
-  /// an end point; a text whose two components both lie within 1e-10 of 0 has no direction
-  /// and is not sent.
-  double x1, y1, x2, y2;
+  /// The start point, in drawing units.
+  double x1, y1;
   ///@}
   ///@{
-  /// fo: font name ("<ＭＳ ゴシック>" and the like); st: the text itself.
-  std::u16string fo, st;
+  /// The text's direction: the vector from the start point to the text's end, not an end
+  /// point; a text whose two components both lie within 1e-10 of 0 has no direction and is
+  /// not sent.
+  double x2, y2;
   ///@}
+  /// The font's name ("<ＭＳ ゴシック>" and the like).
+  std::u16string fo;
+  /// The text itself.
+  std::u16string st;
 };
 
 /// A point (kind 5).
@@ -129,20 +151,25 @@ struct TJwwEntMark {
   /// Layer, colour, line type, width and marks.
   TJwwEntAttr att;
   ///@{
-  /// px, py the position; bai the size factor; ang the angle in degrees.
-  double px, py, bai, ang;
+  /// The position, in drawing units.
+  double px, py;
   ///@}
+  /// The size factor.
+  double bai;
+  /// The angle, in degrees counter-clockwise.
+  double ang;
   /// The mark's code: which symbol.
   int cod;
 };
 
-/// A dimension (kind 7): its line and its text, one entry of the selection order.
+/// A dimension: a record of TJGdata::EntDim (kind 7), its line and its text together, one
+/// entry of the selection order. Neither is also in EntLine or EntText.
 struct TJwwEntDim {
   /// Layer, colour, line type, width and marks.
   TJwwEntAttr att;
   /// The dimension line; its att gives colour, line type and width.
   TJwwEntLine lin;
-  /// The dimension text (variant 2, "cs"); it gives the character settings.
+  /// The dimension text ("cs", no 2); it gives the character settings.
   TJwwEntText txt;
 };
 
@@ -912,7 +939,8 @@ class TJGdata {
   std::vector<TJwwEntNo> EntNo;
   /// Number of lines in EntLine.
   int EntLineN = 0;
-  /// Lines; entries 0 to EntLineN - 1 are valid.
+  /// The selected line segments, a polyline's segments among them (CrvNo); entries 0 to
+  /// EntLineN - 1 are valid. Dimensions' lines are not here: they are in EntDim.
   std::vector<TJwwEntLine> EntLine;
   /// The reader's pending dimension line.
   TJwwEntLine EntSunLine{};
@@ -926,7 +954,8 @@ class TJGdata {
   std::vector<TJwwEntArc> EntArc;
   /// Number of texts in EntText.
   int EntTextN = 0;
-  /// Texts; entries 0 to EntTextN - 1.
+  /// The selected texts, dimensions' texts not among them (those are in EntDim); entries 0 to
+  /// EntTextN - 1.
   std::vector<TJwwEntText> EntText;
   /// Number of points in EntPnt.
   int EntPntN = 0;
@@ -938,7 +967,7 @@ class TJGdata {
   std::vector<TJwwEntMark> EntMark;
   /// Number of dimensions in EntDim.
   int EntDimN = 0;
-  /// Dimensions; entries 0 to EntDimN - 1.
+  /// The selected dimensions, each a line and a text (TJwwEntDim); entries 0 to EntDimN - 1.
   std::vector<TJwwEntDim> EntDim;
   /// Number of block insertions in EntBlk.
   int EntBlkN = 0;

@@ -7,9 +7,10 @@
 #    write transforms on 64-bit Windows, and it is the build the Wine suite runs), the
 #    transform library as source with its CMake build (library/), its API reference
 #    (reference/, the build's target "reference"), the example transforms with their batch
-#    files (example/), capture.bat, the English guide README.txt (with the directive table
-#    of the Linux "jwhost directives" and example/turn.cpp written into it), the licence
-#    and the runtime notices.
+#    files (example/), the template for an author's own (template/), the MinGW-w64
+#    toolchain files (library/cmake/), capture.bat, the English guide README.txt (with the
+#    directive table of the Linux "jwhost directives" and example/turn.cpp written into
+#    it), the licence and the runtime notices.
 # One commit gives the same zip bytes: the exes carry no link time, and the zips hold
 # fixed dates (the commit's time, in UTC), fixed modes and their entries in sorted order.
 #
@@ -86,7 +87,8 @@ echo "  SHA-256 $(cut -d' ' -f1 "$out/$name.zip.sha256") ($name.zip.sha256)"
 
 sdk=t572-sdk-$T572_VERSION
 kit=$stage/$sdk
-mkdir -p "$kit/library/cmake" "$kit/library/util" "$kit/library/gaibu" "$kit/example"
+mkdir -p "$kit/library/cmake" "$kit/library/util" "$kit/library/gaibu" "$kit/example" \
+  "$kit/template"
 cp "$KIT_JWHOST_EXE" "$kit/jwhost.exe"
 cp tools/capture/capture.bat "$kit/capture.bat"  # Shift-JIS, CR LF as it is
 crlf LICENSE "$kit/LICENSE.txt"
@@ -118,6 +120,9 @@ crlf "$stage/guide.bom" "$kit/README.txt"
 # The library: the units' sources and headers and their CMake files; the tests stay out.
 sed "s/@PROJECT_VERSION@/$T572_VERSION/g" tools/sdk/CMakeLists.txt.in >"$kit/library/CMakeLists.txt"
 cp cmake/install.cmake cmake/t572Config.cmake.in cmake/t572-compiler.cmake "$kit/library/cmake/"
+# The MinGW-w64 toolchain files, for building a transform for Windows on Linux.
+cp cmake/mingw-w64-common.cmake cmake/mingw-w64-i686.cmake cmake/mingw-w64-x86_64.cmake \
+  "$kit/library/cmake/"
 for unit in util gaibu; do
   for f in "$unit"/CMakeLists.txt "$unit"/*.h "$unit"/*.cpp; do
     case $f in
@@ -128,6 +133,8 @@ for unit in util gaibu; do
 done
 cp examples/transform/CMakeLists.txt examples/transform/*.cpp examples/transform/*.bat \
   "$kit/example/"
+cp examples/template/CMakeLists.txt examples/template/mytransform.cpp \
+  examples/template/mytransform.bat "$kit/template/"
 zip_folder "$sdk"
 echo "release: $out/$sdk.zip"
 echo "  $(zip -sf "$out/$sdk.zip" | grep -c "^  $sdk/") files," \

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The installed library package, as a transform author uses it (the CTest test
 # installed_package): installs the transform library of the build folder BUILD to a
-# temporary prefix, builds examples/transform against the installed package alone, runs it
-# on an example exchange file and checks its answer.
+# temporary prefix, builds examples/transform and examples/template against the installed
+# package alone, runs them on exchange files and checks their answers.
 #   tests/install/test_install.sh BUILD
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -71,4 +71,29 @@ body=$(tr -d '\r' <"$answer")
 [[ "$(grep -E '^lg' <<<"$body" | sort -u)" == "$lg" ]] || fail "layer group is not $lg"
 [[ "$(grep -E '^ly' <<<"$body" | sort -u)" == "$ly" ]] || fail "layer is not $ly"
 [[ "$(grep -E '^lc' <<<"$body" | sort -u)" == "lc6" ]] || fail "colour is not 6"
-echo "test-install: installed package builds the example transform; its answer checks out"
+
+# The template, as an author starts from it: built against the package alone without a
+# warning, its program beside its batch file in the ready folder; on two lines of the
+# current group (1:50), or in paper units, a tick 2 mm on paper across the middle of each.
+cmake -S "$root/examples/template" -B "$work/template" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$work/prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build "$work/template" -j "$jobs" >/dev/null
+ready=$work/template/ready/mytransform
+[[ "$(ls "$ready" | tr '\n' ' ')" == "mytransform mytransform.bat " ]] ||
+  fail "the ready folder holds: $(ls "$ready" | tr '\n' ' ')"
+cmp -s "$ready/mytransform.bat" "$root/examples/template/mytransform.bat" ||
+  fail "the ready folder's batch file is not the template's"
+hs="hs 50 200 50 50 50 50 50 50 50 50 50 50 50 50 50 50"
+# (input lines, the answer's entity and message lines), | for a line break.
+cases=(
+  "hq|$hs|lg0|ly0|0 0 1000 0|0 0 0 500" "500 -50 500 50|50 250 -50 250|h#mytransform: 2 ticks"
+  "hq|$hs|bz|lg0|ly0|0 0 20 0|0 0 0 10" "bz|10 -1 10 1|1 5 -1 5|h#mytransform: 2 ticks"
+)
+for ((k = 0; k < ${#cases[@]}; k += 2)); do
+  tr '|' '\n' <<<"${cases[k]}" | sed 's/$/\r/' >"$ready/JWC_TEMP.TXT"
+  "$ready/mytransform" || fail "the template ended with $?"
+  got=$(tr -d '\r' <"$ready/JWC_TEMP.TXT" | grep -vE '^(lg|ly|lc)' | paste -sd '|')
+  [[ "$got" == "${cases[k + 1]}" ]] || fail "the template answered '$got', not '${cases[k + 1]}'"
+done
+echo "test-install: installed package builds the example transform and the template; their answers check out"

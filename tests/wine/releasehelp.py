@@ -14,6 +14,8 @@ from __future__ import annotations
 
 import os
 import re
+import shlex
+import shutil
 import signal
 import subprocess
 import threading
@@ -119,28 +121,40 @@ def _release(first: tuple[Path, Path, Path], second: tuple[Path, Path, Path]) ->
 
 
 class KitBuilds:
-    """The examples built from the kit's files, each way the guide shows once: for Windows
-    (the arch this machine runs under Wine) through add_subdirectory, natively against the
-    installed library; and where x86 does not run, the x86 build configured only, for its
-    compile commands."""
+    """The examples and the template built from the kit's files, each way the guide shows
+    once: the template copied and renamed "mytick" as the guide walks through it; for
+    Windows (the arch this machine runs under Wine) with the guide's two commands and the
+    kit's toolchain file, through add_subdirectory; natively against the installed library;
+    and where x86 does not run, the x86 build configured only (its compiler named on the
+    command line, no toolchain file), for its compile commands."""
 
     def __init__(self, K: Path, work: Path, arch: str):
         self.log = work / "kit-build.log"
         self.log.write_text("")
         self.arch = arch
-        cxx = {"x86": "i686-w64-mingw32-g++-win32", "x64": "x86_64-w64-mingw32-g++-win32"}[arch]
         # The guide's parent project, word for word.
         guide = (K / "README.txt").read_text(encoding="utf-8-sig").replace("\r\n", "\n")
-        parent = re.search(r"^     (cmake_minimum_required.*?add_subdirectory\(example\))$", guide,
+        parent = re.search(r"^     (cmake_minimum_required.*?add_subdirectory\(template\))$", guide,
                            re.S | re.M)
         assert parent, "no parent project in the guide"
-        (K / "CMakeLists.txt").write_text(re.sub(r"(?m)^     ", "", parent.group(1)) + "\n")
+        # The template copied and renamed as the guide says, and added to the parent project.
+        shutil.copytree(K / "template", K / "mytick")
+        for ext in ("cpp", "bat"):
+            (K / "mytick" / f"mytransform.{ext}").rename(K / "mytick" / f"mytick.{ext}")
+        edit(K / "mytick" / "CMakeLists.txt", "set(name mytransform)", "set(name mytick)")
+        edit(K / "mytick" / "mytick.bat", "%~dp0mytransform.exe", "%~dp0mytick.exe")
+        (K / "CMakeLists.txt").write_text(re.sub(r"(?m)^     ", "", parent.group(1)) +
+                                          "\nadd_subdirectory(mytick)\n")
 
         cmake = lambda *args: _run(["cmake", *args], self.log)
-        self.windows = work / "kit-windows"
-        cmake("-S", K, "-B", self.windows, "-DCMAKE_SYSTEM_NAME=Windows",
-              f"-DCMAKE_CXX_COMPILER={cxx}", "-DCMAKE_BUILD_TYPE=Release")
-        cmake("--build", self.windows, "-j", JOBS)
+        # The guide's two commands for Windows on Linux, in the kit's folder.
+        commands = re.findall(r"^     (cmake (?:-S \. -B|--build) build-win\b.*)$", guide, re.M)
+        assert len(commands) == 2, f"not the guide's two commands for Linux: {commands}"
+        self.windows = K / "build-win"
+        for command in commands:
+            if arch == "x86":
+                command = command.replace("mingw-w64-x86_64.cmake", "mingw-w64-i686.cmake")
+            _run(shlex.split(command), self.log, cwd=K)
         lib, prefix, self.native = work / "kit-lib", work / "kit-prefix", work / "kit-native"
         cmake("-S", K / "library", "-B", lib, "-DCMAKE_BUILD_TYPE=Release")
         cmake("--build", lib, "-j", JOBS)
@@ -148,6 +162,10 @@ class KitBuilds:
         cmake("-S", K / "example", "-B", self.native, "-DCMAKE_BUILD_TYPE=Release",
               f"-DCMAKE_PREFIX_PATH={prefix}", "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF")
         cmake("--build", self.native, "-j", JOBS)
+        self.native_tick = work / "kit-mytick"
+        cmake("-S", K / "mytick", "-B", self.native_tick, "-DCMAKE_BUILD_TYPE=Release",
+              f"-DCMAKE_PREFIX_PATH={prefix}", "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF")
+        cmake("--build", self.native_tick, "-j", JOBS)
         # The 32-bit x86 build's compile commands, configured only, where it is not run.
         self.i686 = None
         if arch != "x86":
@@ -157,12 +175,26 @@ class KitBuilds:
                   "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON")
 
     def exe(self, name: str) -> Path:
-        """The Windows build of an example."""
-        return self.windows / "example" / f"{name}.exe"
+        """The Windows build of an example or of the template."""
+        return self.ready_windows(name) / f"{name}.exe"
 
     def program(self, name: str) -> Path:
-        """The Linux build of an example."""
-        return self.native / name
+        """The Linux build of an example or of the renamed template."""
+        return self.ready_native(name) / name
+
+    def ready_windows(self, name: str) -> Path:
+        """The ready folder of a Windows build: the program beside its batch file."""
+        return self.windows / "ready" / name
+
+    def ready_native(self, name: str) -> Path:
+        return (self.native_tick if name == "mytick" else self.native) / "ready" / name
+
+
+def edit(path: Path, old: str, new: str) -> None:
+    """One replacement the guide asks for, in a file whose bytes (CR LF) stay as they are."""
+    data = path.read_bytes()
+    assert old.encode() in data, f"{path.name} has no {old}"
+    path.write_bytes(data.replace(old.encode(), new.encode()))
 
 
 def _make_kit_builds(first: Future, work: Path, arch: str) -> KitBuilds:

@@ -4,10 +4,14 @@ build of test_release.py, whose two builds also show the kit's bytes reproducibl
 - what it holds: jwhost.exe (x64, only Windows' own DLLs), capture.bat and the examples as
   in the repository, the library as source without tests, the API reference, a guide with
   the directive table of the Linux jwhost and the first example written into it;
-- from the unzipped files alone, the examples build both ways the guide shows, without a
-  warning: with MinGW-w64 (named on the command line, no toolchain file of this
-  repository) through add_subdirectory, and natively with g++ against the installed
-  library;
+- from the unzipped files alone, the examples and the template (copied and renamed as
+  the guide walks through it) build both ways the guide shows, without a warning: with
+  MinGW-w64 by the guide's two commands and the kit's own toolchain file, through
+  add_subdirectory, and natively with g++ against the installed library; each ready folder
+  holds the program beside its batch file;
+- the renamed template played on a corpus drawing and on a floor plan with the Linux
+  jwhost: its Windows build through its batch file under Wine's cmd, its Linux build with
+  --exec; the same answer and drawing after, ticks of 2 mm on paper at the group's scale;
 - the kit's own jwhost.exe (the x64 build, which runs here on every machine) under Wine
   gives the Linux jwhost's answers and drawings byte for byte, and replays the example
   transform through its batch file as Linux does;
@@ -65,17 +69,23 @@ def test_kit_entries(kit, checks):
               "example/recolour.cpp", "example/turn.bat", "example/turn.cpp",
               "library/CMakeLists.txt", "library/cmake/install.cmake",
               "library/cmake/t572Config.cmake.in", "library/cmake/t572-compiler.cmake",
-              "library/util/MyFunc.h", "library/util/platform.h", "library/gaibu/JwwGaibu.h"]:
+              "library/util/MyFunc.h", "library/util/platform.h", "library/gaibu/JwwGaibu.h",
+              "template/CMakeLists.txt", "template/mytransform.cpp", "template/mytransform.bat",
+              "library/cmake/mingw-w64-common.cmake", "library/cmake/mingw-w64-i686.cmake",
+              "library/cmake/mingw-w64-x86_64.cmake"]:
         checks.that(f"{sdk}/{f}" in entries, f"{f} in the zip", "missing")
     checks.eq("no tests in the zip",
               [e for e in entries if re.search(r"_test\.cpp$|testaccess|testing_files", e)], [])
     checks.eq("nothing outside the layout",
-              [e for e in entries if not re.match(rf"{sdk}/((library|example|reference)/|[^/]+$)", e)], [])
+              [e for e in entries if not re.match(rf"{sdk}/((library|example|template|reference)/|[^/]+$)", e)], [])
     checks.same_file("capture.bat as in the repository", K / "capture.bat",
                      ROOT / "tools/capture/capture.bat")
     for f in ("recolour.cpp", "recolour.bat", "turn.cpp", "turn.bat", "CMakeLists.txt"):
         checks.same_file(f"example/{f} as in the repository", K / "example" / f,
                          ROOT / "examples/transform" / f)
+    for f in ("mytransform.cpp", "mytransform.bat", "CMakeLists.txt"):
+        checks.same_file(f"template/{f} as in the repository", K / "template" / f,
+                         ROOT / "examples/template" / f)
     objdump = release.kit_facts["T572_OBJDUMP"]
     checks.eq("jwhost.exe is the x64 build", pe_format(objdump, K / "jwhost.exe"), "pei-x86-64")
     dump = subprocess.run([objdump, "-p", str(K / "jwhost.exe")], capture_output=True, text=True,
@@ -115,17 +125,88 @@ def test_guide(kit, jwhost, checks):
     checks.has("the reference is the library's", index, "t572 transform library")
     checks.that((K / "reference" / "classJwwGaibu_1_1TJGdata.html").is_file(),
                 "the reference documents TJGdata", "no page for TJGdata")
+    checks.has("the reference's main page shows the template's code", index,
+               "constexpr</span> <span class=\"keywordtype\">double</span> kTickMm = 2.0;")
     checks.done()
 
 
-def test_examples_build_from_the_kit(builds, checks):
-    for name in ("recolour", "turn"):
-        checks.that(builds.exe(name).is_file(),
-                    f"{name}.exe built through add_subdirectory ({builds.arch})", "missing")
-        checks.that(builds.program(name).is_file(),
-                    f"{name} built natively against the installed library", "missing")
+def test_examples_build_from_the_kit(kit, builds, checks):
+    K, _ = kit
+    bats = {"recolour": K / "example/recolour.bat", "turn": K / "example/turn.bat",
+            "mytransform": K / "template/mytransform.bat"}
+    # The renamed template's batch file: the guide's one change.
+    bats["mytick"] = bats["mytransform"].read_bytes().replace(b"%~dp0mytransform.exe",
+                                                              b"%~dp0mytick.exe")
+    for name, bat in bats.items():
+        want = bat if isinstance(bat, bytes) else bat.read_bytes()
+        ready = builds.ready_windows(name)
+        checks.eq(f"ready/{name}/ of the Windows build ({builds.arch}): the program and its "
+                  "batch file", sorted(p.name for p in ready.iterdir()) if ready.is_dir() else [],
+                  [f"{name}.bat", f"{name}.exe"])
+        checks.that((ready / f"{name}.bat").is_file() and (ready / f"{name}.bat").read_bytes() == want,
+                    f"ready/{name}/{name}.bat is the batch file", "not its bytes")
+        if name == "mytransform":
+            continue  # natively, the guide builds the examples and the renamed copy alone
+        ready = builds.ready_native(name)
+        checks.eq(f"ready/{name}/ of the Linux build: the program and its batch file",
+                  sorted(p.name for p in ready.iterdir()) if ready.is_dir() else [],
+                  [name, f"{name}.bat"])
     warnings = [l for l in builds.log.read_text().splitlines() if "warning:" in l]
-    checks.eq("no warning, with t572::warnings on the examples", warnings, [])
+    checks.eq("no warning, with t572::warnings on the examples and the template", warnings, [])
+    checks.done()
+
+
+# ---- The renamed template played on drawings, under Wine's cmd and with --exec --------------
+
+DRAWINGS_PLAYED = [ROOT.parent / "shared" / "corpus" / "jww" / "non_block.jww",
+                   ROOT / "examples" / "full" / "floor_plan.txt"]
+TICK_MM = 2.0
+
+
+def numbers(line: str) -> list[float] | None:
+    try:
+        return [float(t) for t in line.split()]
+    except ValueError:
+        return None
+
+
+@pytest.mark.parametrize("drawing", DRAWINGS_PLAYED, ids=lambda p: p.name)
+def test_template_plays_alike_on_linux_and_under_wine(drawing, builds, wine, work, jwhost, checks):
+    if not drawing.is_file():
+        pytest.skip(f"no drawing {drawing}")
+    answers, afters = {}, {}
+    for how in ("wine", "exec"):
+        ready = builds.ready_windows("mytick") if how == "wine" else builds.ready_native("mytick")
+        folder = (wine.drive_c if how == "wine" else work) / f"tick-{how}" / drawing.stem
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.copytree(ready, folder)
+        answers[how], afters[how] = folder / "JWC_TEMP.TXT", folder.parent / f"{drawing.stem}.txt"
+        cmd = [str(jwhost), "play", "--bat", str(folder / "mytick.bat"), str(drawing), "-o",
+               str(afters[how])]
+        if how == "exec":
+            cmd += ["--exec", str(folder / "mytick")]
+        done = subprocess.run(cmd, capture_output=True, text=True, timeout=300, env=wine.env)
+        checks.eq(f"{how}: jwhost play ended with 0", done.returncode, 0)
+        checks.has(f"{how}: how the transform ran", done.stdout,
+                   "(Wine's cmd) (exit status 0)" if how == "wine" else "(exit status 0)")
+    diff = file_difference(answers["wine"], answers["exec"])
+    checks.that(diff is None, f"the Windows build's answer ({builds.arch}, Wine's cmd) is the "
+                "Linux build's (--exec)", diff or "")
+    diff = file_difference(afters["wine"], afters["exec"])
+    checks.that(diff is None, "the drawing after is the same", diff or "")
+    if not (answers["exec"].is_file() and afters["exec"].is_file()):
+        checks.done()
+    # Every tick is 2 mm on paper: 2 times the current layer group's scale ("hs", first "lg").
+    full = afters["exec"].read_bytes().decode("cp932", errors="replace").splitlines()
+    scales = next((l.split()[1:] for l in full if l.startswith("hs ")), [])
+    group = next((int(l[2], 16) for l in full if re.match(r"lg[0-9a-fA-F]\b", l)), 0)
+    scale = float(scales[group]) if len(scales) == 16 else 1.0
+    answer = answers["exec"].read_bytes().decode("cp932", errors="replace").splitlines()
+    ticks = [n for n in map(numbers, answer) if n is not None and len(n) == 4]
+    lengths = {round(((n[2] - n[0]) ** 2 + (n[3] - n[1]) ** 2) ** 0.5 / scale, 9) for n in ticks}
+    checks.that(len(ticks) > 0, f"{len(ticks)} ticks drawn", "none")
+    checks.eq(f"every tick {TICK_MM} mm on paper at 1:{scale:g}", lengths, {TICK_MM})
+    checks.has("the message counts them", "\n".join(answer), f"h#mytransform: {len(ticks)} ticks")
     checks.done()
 
 

@@ -313,6 +313,7 @@ void CheckCommandLine(std::string_view line, int no, BatFile& bat) {
     prog = std::string(word);
   }
   bat.programs.push_back(prog);
+  if (Lower(prog).starts_with("%~dp0")) bat.ownFolder.push_back(where + "starts " + prog);
   if (prog.find_first_of("\\/:%") != std::string::npos) return;  // a path or a variable
   if (SystemProgram(prog) || Interpreter(prog)) return;
   bat.byName.push_back(where + "starts " + prog + " by name");
@@ -587,6 +588,15 @@ Plan PlanFor(const BatFile& bat, int menuItem) {
       p.findings.push_back({Status::kMisread, n + " without #cd: the command interpreter runs in "
                                                   "the host's folder, where it is not; start it as "
                                                   "\"%~dp0...\" or add REM #cd"});
+  // Started from its own folder, a program that opens JWC_TEMP.TXT beside itself finds it
+  // only with #cd: without, the host writes it in its own folder.
+  for (const auto& n : bat.ownFolder)
+    if (!p.cd)
+      p.notes.push_back(n +
+                        " from the batch file's folder without #cd: the host writes "
+                        "JWC_TEMP.TXT in its own folder (the current folder), not beside the "
+                        "program; add REM #cd, or have the program open it in the current "
+                        "folder");
   if (p.hp && !(p.writes & kSheetSize))
     p.notes.push_back("#hp without #zs: the transform is not given the sheet size it needs to "
                       "turn the coordinates back");

@@ -160,6 +160,7 @@ struct BatFile {
   std::vector<std::string> programs;  // programs its command lines start, as written
   std::vector<std::string> byName;    // "line N: starts X by name", X neither Windows' own
                                       // nor an interpreter installed on PATH
+  std::vector<std::string> ownFolder;  // "line N: starts %~dp0X": from the batch file's folder
 };
 
 // Reads a batch file's bytes (Shift-JIS or UTF-8, CR LF) as the host does.

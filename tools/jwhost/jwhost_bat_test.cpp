@@ -71,27 +71,37 @@ TEST(ReadBat, FindingsOfTheWholeFile) {
   }
 }
 
-// "start" without /w is a note, not a finding: a log opened after the program has written
-// its answer is harmless, and play sees an answer written late (status 9).
-TEST(ReadBat, StartWithoutWaitIsANote) {
+// Notes of the command lines, not findings. "start" without /w: a log opened after the
+// program has written its answer is harmless, and play sees an answer written late (status
+// 9). A program started from the batch file's folder without #cd: the host writes
+// JWC_TEMP.TXT in its own folder, which a program that opens it beside itself misses.
+TEST(ReadBat, CommandLineNotes) {
   const struct {
     const char* what;
     std::string bytes;
-    const char* note;  // part of the note expected; nullptr for none
+    const char* note;  // part of the one note expected; nullptr for none
   } cases[] = {
       {"a log opened after the program", Crlf({"REM #jww", "REM #cd", "REM #e", "\"%~dp0a.exe\"", "start \"\" notepad log.txt"}),
        "line 5: \"start\" without /w"},
       {"the program itself started", Crlf({"REM #jww", "REM #e", "start \"\" \"%~dp0a.exe\""}), "line 3: \"start\" without /w"},
       {"start /w waits", Crlf({"REM #jww", "REM #e", "start /w \"\" \"%~dp0a.exe\""}), nullptr},
       {"START /WAIT waits", Crlf({"REM #jww", "REM #e", "@START /WAIT \"\" \"%~dp0a.exe\""}), nullptr},
+      {"own folder without #cd", Crlf({"REM #jww", "REM #h1", "REM #e", "\"%~dp0a.exe\""}),
+       "line 4: starts %~dp0a.exe from the batch file's folder without #cd: the host writes "
+       "JWC_TEMP.TXT in its own folder"},
+      {"own folder, called, upper case", Crlf({"REM #jww", "REM #e", "@call %~DP0b.exe 1"}),
+       "line 3: starts %~DP0b.exe from the batch file's folder without #cd"},
+      {"own folder with #cd", Crlf({"REM #jww", "REM #cd", "REM #e", "\"%~dp0a.exe\""}), nullptr},
+      {"#cd in the menu item", Crlf({"REM #jww", "REM #hm |a|", "REM #e", "REM #:1", "REM #cd", "REM #e", "\"%~dp0a.exe\" %1"}), nullptr},
   };
   for (const auto& c : cases) {
-    const auto plan = jwhost::PlanFor(jwhost::ReadBat(c.bytes), 0);
+    const auto bat = jwhost::ReadBat(c.bytes);
+    const auto plan = jwhost::PlanFor(bat, bat.menu.empty() ? 0 : 1);
     EXPECT_THAT(Texts(plan.findings), IsEmpty()) << c.what;
     if (c.note == nullptr) {
-      EXPECT_THAT(plan.notes, Not(Contains(HasSubstr("start")))) << c.what;
+      EXPECT_THAT(plan.notes, IsEmpty()) << c.what;
     } else {
-      EXPECT_THAT(plan.notes, Contains(HasSubstr(c.note))) << c.what;
+      EXPECT_THAT(plan.notes, ElementsAre(HasSubstr(c.note))) << c.what;
     }
   }
 }

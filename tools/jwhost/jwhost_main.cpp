@@ -688,7 +688,8 @@ const Command kCommands[] = {
      "it. With --bat the exchange file is the full one and the user's part may be\n"
      "given; with --range the rest of the drawing is drawn faint beneath, and the view\n"
      "frames what was passed and the answer with room around them for at least 200\n"
-     "entities of the rest (a small drawing is shown whole). \"-o -\" writes to stdout.\n",
+     "entities of the rest (a small drawing is shown whole). Each layer group is drawn\n"
+     "in its own scale, in the current group's units. \"-o -\" writes to stdout.\n",
      true,
      [](CLI::App& app, Args& a) {
        AddFile(app, "exchange-file", a.file,

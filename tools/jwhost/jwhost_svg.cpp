@@ -153,10 +153,63 @@ double TextHeight(const TJGdata& g, const JwwGaibu::TJwwEntText& t) {
   return (t.mh > 0 ? t.mh : 2.5) * scale;
 }
 
+// The layer group of entry p of the selection order.
+int GroupOf(const TJGdata& g, int p) {
+  const JwwGaibu::TJwwEntNo e = g.EntNo[static_cast<std::size_t>(p)];
+  const auto of = [&](const auto& list) { return list[static_cast<std::size_t>(e.no)].att.LGrp; };
+  switch (e.yn) {
+    case JwwGaibu::kEntLine:
+      return of(g.EntLine);
+    case JwwGaibu::kEntCircle:
+      return of(g.EntCirc);
+    case JwwGaibu::kEntArc:
+      return of(g.EntArc);
+    case JwwGaibu::kEntText:
+      return of(g.EntText);
+    case JwwGaibu::kEntPnt:
+      return of(g.EntPnt);
+    case JwwGaibu::kEntMark:
+      return of(g.EntMark);
+    case JwwGaibu::kEntDim:
+      return of(g.EntDim);
+    case JwwGaibu::kEntBlk:
+      return of(g.EntBlk);
+    case JwwGaibu::kEntSld2:
+      return of(g.EntSld2);
+    case JwwGaibu::kEntSld3:
+      return of(g.EntSld3);
+    case JwwGaibu::kEntSld4:
+      return of(g.EntSld4);
+    case JwwGaibu::kEntSldC:
+      return of(g.EntSldC);
+    case JwwGaibu::kEntSldE:
+      return of(g.EntSldE);
+    case JwwGaibu::kEntSldO:
+      return of(g.EntSldO);
+    case JwwGaibu::kEntSldG:
+      return of(g.EntSldG);
+    default:
+      return -1;
+  }
+}
+
+// The picture is in the current layer group's drawing units. The host shows every group on
+// one sheet of paper, so an entity of a group at another scale (passed with #g1, or an
+// answer's on another group) lies at its coordinates times this. The scales are the host's
+// ("hs" of what was passed); in paper units ("bz") every group shares them already.
+double ToCurrentGroup(const TJGdata& host, int group) {
+  const int cur = host.CurLGrp;
+  if (host.Zusun || group == cur || group < 0 || group > 15 || cur < 0 || cur > 15) return 1.0;
+  const double from = host.LGrpScale[static_cast<std::size_t>(group)];
+  const double to = host.LGrpScale[static_cast<std::size_t>(cur)];
+  return from > 0 && to > 0 ? to / from : 1.0;
+}
+
 class Collector {
  public:
-  Collector(const TJGdata& g, Layer layer, std::vector<Item>& out)
-      : g_(g), layer_(layer), out_(out) {}
+  // host: what was passed, whose scales and current group the picture is drawn in.
+  Collector(const TJGdata& g, const TJGdata& host, Layer layer, std::vector<Item>& out)
+      : g_(g), host_(host), layer_(layer), out_(out) {}
 
   void All() {
     for (int i = 0; i < g_.EntN; ++i) Entry(i);
@@ -165,8 +218,10 @@ class Collector {
 
  private:
   const TJGdata& g_;
+  const TJGdata& host_;
   Layer layer_;
   std::vector<Item>& out_;
+  double k_ = 1.0;  // ToCurrentGroup of the entry being collected
 
   Item Base(const TJwwEntAttr& a, const char* kind, int order) const {
     Item it;
@@ -186,6 +241,12 @@ class Collector {
   }
 
   void Push(Item it) {
+    if (k_ != 1.0) {
+      for (auto& ring : it.rings)
+        for (Pt& p : ring) p = {p.x * k_, p.y * k_};
+      it.at = {it.at.x * k_, it.at.y * k_};
+      if (it.kind == Item::Text) it.size *= k_;
+    }
     for (const auto& ring : it.rings)
       for (const Pt& p : ring)
         if (!Finite(p)) return;
@@ -217,7 +278,7 @@ class Collector {
     it.kind = Item::Text;
     it.at = {t.x1, t.y1};
     it.angle = std::atan2(t.y2, t.x2) / kDeg;
-    it.size = TextHeight(g_, t);
+    it.size = TextHeight(host_, t);
     it.text = Platform::Utf16ToUtf8(t.st);
     Push(std::move(it));
   }
@@ -249,6 +310,7 @@ class Collector {
   // Public for the rest of a drawing, of which only what lies in view is drawn.
  public:
   void Entry(int i) {
+    k_ = ToCurrentGroup(host_, GroupOf(g_, i));
     const JwwGaibu::TJwwEntNo e = g_.EntNo[i];
     const int n = e.no;
     switch (e.yn) {
@@ -368,6 +430,7 @@ class Collector {
 
  private:
   void IndicatedPoints() {
+    k_ = 1.0;  // clicked on the current group's drawing
     for (int k = 1; k < static_cast<int>(g_.IPoints.size()); ++k) {
       const auto& p = g_.IPoints[k];
       if (!p.flg) continue;
@@ -419,7 +482,7 @@ Bounds Extent(const Item& it) {
 
 // An entity's extents, from its outline (curves by their true outline, with no points
 // computed); a text's with room for its height all round; a block insertion's place.
-Bounds EntityBox(const TJGdata& g, int p) {
+Bounds EntityBox(const TJGdata& g, const TJGdata& host, int p) {
   Bounds b;
   const JwwGaibu::TJwwEntNo e = g.EntNo[static_cast<std::size_t>(p)];
   if (!g.GetEntExtents(p, b.x1, b.y1, b.x2, b.y2)) {
@@ -431,10 +494,11 @@ Bounds EntityBox(const TJGdata& g, int p) {
     return {};
   double room = 0;
   if (e.yn == JwwGaibu::kEntText)
-    room = 2 * TextHeight(g, g.EntText[static_cast<std::size_t>(e.no)]);
+    room = 2 * TextHeight(host, g.EntText[static_cast<std::size_t>(e.no)]);
   if (e.yn == JwwGaibu::kEntDim)
-    room = 2 * TextHeight(g, g.EntDim[static_cast<std::size_t>(e.no)].txt);
-  return {b.x1 - room, b.y1 - room, b.x2 + room, b.y2 + room};
+    room = 2 * TextHeight(host, g.EntDim[static_cast<std::size_t>(e.no)].txt);
+  const double k = ToCurrentGroup(host, GroupOf(g, p));
+  return {(b.x1 - room) * k, (b.y1 - room) * k, (b.x2 + room) * k, (b.y2 + room) * k};
 }
 
 // Whether an item is counted as an entity of its own in the legend: a label is not, and a
@@ -499,7 +563,7 @@ std::string HostColor(int col) {
 
 std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const RenderOptions& o) {
   std::vector<Item> items;
-  Collector(passed, Layer::kPassed, items).All();
+  Collector(passed, passed, Layer::kPassed, items).All();
   if (o.passedErased) {
     // What "hd" erases stays in the picture, grey and dashed, beside what is drawn.
     for (Item& it : items) {
@@ -508,7 +572,7 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
       if (it.kind == Item::Path && !it.filled) it.dash = "5 4";
     }
   }
-  if (answer) Collector(*answer, Layer::kAnswer, items).All();
+  if (answer) Collector(*answer, passed, Layer::kAnswer, items).All();
 
   Bounds b;
   for (const Item& it : items) b.Take(Extent(it));
@@ -524,7 +588,7 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
     Bounds whole = b;
     int drawable = 0;
     for (std::size_t p = 0; p < boxes.size(); ++p) {
-      boxes[p] = EntityBox(rest, static_cast<int>(p));
+      boxes[p] = EntityBox(rest, passed, static_cast<int>(p));
       whole.Take(boxes[p]);
       drawable += boxes[p].Empty() ? 0 : 1;
     }
@@ -546,7 +610,7 @@ std::string RenderSvg(const TJGdata& passed, const TJGdata* answer, const Render
     } else {
       b = whole;
     }
-    Collector drawn(rest, Layer::kRest, items);
+    Collector drawn(rest, passed, Layer::kRest, items);
     for (std::size_t p = 0; p < boxes.size(); ++p) {
       if (boxes[p].Empty()) continue;
       if (!b.Meets(boxes[p])) {

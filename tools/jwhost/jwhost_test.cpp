@@ -249,6 +249,58 @@ TEST(RenderSvg, TheViewOfALargeDrawingFramesTheSelection) {
   EXPECT_THAT(svg, ::testing::HasSubstr("<g id=\"rest\" clip-path=\"url(#view)\">"));
 }
 
+// A #g1 selection over two layer groups of different scales, and an answer on the other
+// group: each is drawn in its own scale, where the host shows it on the sheet. In drawing
+// units a square 10 mm wide on paper is 500 wide in group 0 (1:50, the current group) and
+// 2000 in group 1 (1:200); in paper units both are 10. Both files are the same picture.
+TEST(RenderSvg, EachLayerGroupInItsOwnScale) {
+  const auto square = [](double x, double side) {
+    const std::string a = std::to_string(x), b = std::to_string(x + side), s = std::to_string(side);
+    return a + " 0 " + b + " 0\n" + b + " 0 " + b + " " + s + "\n" + b + " " + s + " " + a + " " +
+           s + "\n" + a + " " + s + " " + a + " 0\n";
+  };
+  const std::string scales = "hs 50 200 50 50 50 50 50 50 50 50 50 50 50 50 50 50\n";
+  const struct {
+    const char* what;
+    std::string passed, answer;
+  } cases[] = {
+      {"drawing units",
+       "hq\n" + scales + "lg0\nly0\nlc2\n" + square(0, 500) + "lg1\n" + square(4000, 2000),
+       "lg1\nly0\nlc8\n0 0 2000 0\n"},
+      {"paper units",
+       "hq\n" + scales + "bz\nlg0\nly0\nlc2\n" + square(0, 10) + "lg1\n" + square(20, 10),
+       "bz\nlg1\nly0\nlc8\n0 0 10 0\n"},
+  };
+  std::vector<std::string> pictures;
+  for (const auto& c : cases) {
+    JwwGaibu::TJGdata passed, answer;
+    passed.ReadTempText(c.passed);
+    answer.ReadTempText(c.answer);
+    ASSERT_EQ(passed.EntN, 8) << c.what;
+    pictures.push_back(jwhost::RenderSvg(passed, &answer));
+    const std::string& svg = pictures.back();
+    // On the sheet: 0 to 10 mm and 20 to 30 mm, the picture's inner width over 30 mm.
+    const double k = (800 - 2 * 24) / 30.0;
+    const auto span = [&](const std::vector<std::vector<P>>& paths) {
+      double lo = 1e9, hi = -1e9;
+      for (const auto& path : paths)
+        for (const P& q : path) lo = std::min(lo, q.x), hi = std::max(hi, q.x);
+      return std::make_pair(lo, hi);
+    };
+    const auto g0 = span(Paths(svg, "passed", "line col2 lay0-0"));
+    const auto g1 = span(Paths(svg, "passed", "line col2 lay1-0"));
+    const auto drawn = span(Paths(svg, "answer", "line col8 lay1-0"));
+    EXPECT_NEAR(g0.first, 24, 0.01) << c.what;
+    EXPECT_NEAR(g0.second, 24 + 10 * k, 0.01) << c.what;
+    EXPECT_NEAR(g1.first, 24 + 20 * k, 0.01) << c.what;
+    EXPECT_NEAR(g1.second, 24 + 30 * k, 0.01) << c.what;
+    // The answer's line, 2000 long in group 1: 10 mm on paper, as wide as a square.
+    EXPECT_NEAR(drawn.first, 24, 0.01) << c.what;
+    EXPECT_NEAR(drawn.second, 24 + 10 * k, 0.01) << c.what;
+  }
+  EXPECT_EQ(pictures[0], pictures[1]);
+}
+
 TEST(RenderSvg, EmptyDrawingIsStillAPicture) {
   JwwGaibu::TJGdata g;
   const std::string svg = jwhost::RenderSvg(g, nullptr);
