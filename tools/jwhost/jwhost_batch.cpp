@@ -82,7 +82,8 @@ enum class Kind { kPlayed, kNothing, kFailed };
 Kind KindOf(const Result& r) {
   if (r.status == Status::kDone)
     return r.report.erased + r.report.added > 0 ? Kind::kPlayed : Kind::kNothing;
-  return r.status == Status::kNoAnswer ? Kind::kNothing : Kind::kFailed;
+  // No answer from a transform that says it did its part; one that crashed failed.
+  return r.status == Status::kNoAnswer && r.report.exitCode == 0 ? Kind::kNothing : Kind::kFailed;
 }
 
 // What became of a drawing, in a few words.
@@ -103,7 +104,8 @@ bool ReadReport(const fs::path& file, Result& r) {
   if (!ReadBytes(file, text)) return false;
   std::istringstream in(text);
   int status = 0, written = 0;
-  if (!(in >> status >> r.report.erased >> r.report.added >> written)) return false;
+  if (!(in >> status >> r.report.erased >> r.report.added >> written >> r.report.exitCode))
+    return false;
   in.get();
   std::getline(in, r.report.reason);
   r.status = static_cast<Status>(status);
@@ -111,12 +113,12 @@ bool ReadReport(const fs::path& file, Result& r) {
   return true;
 }
 
-// The last line jwhost wrote on its standard error, for when it left no report.
-std::string LastLine(const fs::path& file) {
+// The first line jwhost wrote on its standard error (what was wrong with its arguments),
+// for when it left no report.
+std::string FirstLine(const fs::path& file) {
   std::string text;
   ReadBytes(file, text);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text.substr(text.find_last_of('\n') + 1);
+  return text.substr(0, text.find('\n'));
 }
 
 }  // namespace
@@ -147,7 +149,8 @@ std::string ReportLine(Status status, const PlayReport& r) {
   std::string reason = r.reason;
   std::replace(reason.begin(), reason.end(), '\n', ' ');
   return std::to_string(Code(status)) + " " + std::to_string(r.erased) + " " +
-         std::to_string(r.added) + " " + (r.written ? "1" : "0") + " " + reason + "\n";
+         std::to_string(r.added) + " " + (r.written ? "1" : "0") + " " + std::to_string(r.exitCode) +
+         " " + reason + "\n";
 }
 
 Status PlayBatch(const BatchInput& in, std::ostream& out, std::ostream& err) {
@@ -222,7 +225,10 @@ Status PlayBatch(const BatchInput& in, std::ostream& out, std::ostream& err) {
     try {
       fs::create_directory(dir);
       const fs::path copy = dir / PathOf(copyName);
-      CopyFolder(batDir, copy, {outDir, work});
+      {
+        const std::lock_guard<Lock> lock(StartLock());
+        CopyFolder(batDir, copy, {outDir, work});
+      }
       std::vector<std::string> argv = {in.self, "play", "--bat", Utf8Of(copy / batFile.filename()),
                                        "-o", Utf8Of(outputs[k])};
       if (in.play.range) {
@@ -258,7 +264,7 @@ Status PlayBatch(const BatchInput& in, std::ostream& out, std::ostream& err) {
       } else if (!ReadReport(dir / "report.txt", r)) {
         r.status = Status::kFileError;
         r.report.reason = "jwhost ended with status " + std::to_string(c.exitCode) +
-                          " and no report: " + LastLine(dir / "err.txt");
+                          " and no report: " + FirstLine(dir / "err.txt");
       }
     } catch (const std::exception& e) {
       r.status = Status::kFileError;

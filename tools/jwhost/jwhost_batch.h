@@ -24,7 +24,8 @@ struct BatchInput {
 // (any case of the extension), sorted by name; subfolders are not entered.
 std::vector<std::string> BatchDrawings(const std::vector<std::string>& given, std::ostream& err);
 
-// The report a jwhost playing one drawing of a batch leaves: "status erased added reason".
+// The report a jwhost playing one drawing of a batch leaves:
+// "status erased added written exit-code reason".
 std::string ReportLine(Status status, const PlayReport& r);
 
 // Plays every drawing; one line on out as each ends, then the summary in input order. The

@@ -624,7 +624,10 @@ const Command kCommands[] = {
      "--bat FILE <full-exchange-file or .jww> (-o <drawing-after> | --in-place)\n[--range "
      "X1,Y1,X2,Y2]\n"
      "[--point X,Y]... [--points FILE] [--menu N] [--option TEXT]...\n"
-     "[--exec PROGRAM] [--svg FILE]",
+     "[--exec PROGRAM] [--svg FILE]\n"
+     "--bat FILE <drawing or folder>... --out-dir DIR [-j N] [--overwrite]\n"
+     "[--range X1,Y1,X2,Y2] [--point X,Y]... [--menu N] [--option TEXT]...\n"
+     "[--exec PROGRAM]",
      "The whole host loop for any transform: writes JWC_TEMP.TXT as the host would (in\n"
      "the batch file's folder with #cd, else in the current folder), runs the transform,\n"
      "reads the answer as the host would and writes the drawing after it; follows an\n"
@@ -647,7 +650,22 @@ const Command kCommands[] = {
      "and compared, then renamed; -o naming the drawing played is refused.\n"
      "--in-place (in place of -o) replaces the .jww played so, after copying it to\n"
      "NAME.jww.bak (refused when that exists; removed again when the write fails),\n"
-     "unless the answer erases and draws nothing: then it stays as it was.\n",
+     "unless the answer erases and draws nothing: then it stays as it was.\n"
+     "--out-dir DIR plays every drawing given (a folder: its .jww files, sorted by\n"
+     "name; its subfolders are not entered) with the same user's part, and writes\n"
+     "each drawing after into DIR (made when missing) under the drawing's own name:\n"
+     "a .jww gives a .jww, an exchange file an exchange file. Each is played by a\n"
+     "jwhost of its own in a fresh copy of the batch file's folder (the transform\n"
+     "writes JWC_TEMP.TXT there; removed after), so drawings do not see each other's\n"
+     "files and the batch file's folder stays as it was; -j N plays N at once (1..64;\n"
+     "the files are the same as one at a time). Refused before anything runs\n"
+     "(status 2): two drawings of one name (in any case), a drawing after that would\n"
+     "replace a drawing played, a file of that name in DIR (unless --overwrite); and\n"
+     "DIR not writable (status 1). A line on stdout as each drawing ends, then a table\n"
+     "in input order: played (what was erased and added), answered nothing (status 0\n"
+     "with nothing erased or drawn, or 8 from a transform that ended with 0), failed\n"
+     "(with the reason). A failure does not stop the others. The exit status is the\n"
+     "first of the drawings' statuses in the order below (0 when all are 0).\n",
      false,
      [](CLI::App& app, Args& a) {
        AddBat(app, a, true);

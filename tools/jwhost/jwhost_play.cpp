@@ -37,17 +37,20 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err, PlayRepor
   bool lastErase = false;
   std::vector<std::string> lastShown;
   std::string nothingRun;  // why no transform ran
-  // Says what went wrong; the message of the status that decides the run is its reason.
+  // Says what went wrong, and keeps it as part of the reason for the status.
+  const auto because = [&](const std::string& text) {
+    rep.reason += (rep.reason.empty() ? "" : "; ") + text;
+  };
   const auto fail = [&](Status s, const std::string& text) {
     err << "jwhost: " << text << "\n";
-    if (Rank(s) > Rank(status)) rep.reason = text;
+    because(text);
     status = Worse(status, s);
     return status;
   };
   const auto found = [&](const Findings& findings) {
     for (const auto& f : findings) {
       err << "jwhost: " << f.text << "\n";
-      if (Rank(f.status) > Rank(status)) rep.reason = f.text;
+      if (f.status != Status::kDone) because(f.text);
       status = Worse(status, f.status);
     }
   };
@@ -128,6 +131,7 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err, PlayRepor
     const Ran ran = RunTransform({Utf8Of(folder), Utf8Of(batFile), params, in.exec, Utf8Of(exchange)});
     if (!ran.started) return fail(Status::kNotStarted, "the transform cannot be started: " + ran.why);
     out << "ran: " << ran.how << " (exit status " << ran.exitCode << ")\n";
+    rep.exitCode = ran.exitCode;
     // Transforms commonly open JWC_TEMP.TXT beside their own executable, as "%~dp0" puts
     // them beside the batch file; one run from elsewhere then answers nothing.
     if (in.exec) {
@@ -219,8 +223,7 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err, PlayRepor
       std::string lost;
       for (const auto& n : notes)
         if (StartsWith(n, "not carried")) lost += (lost.empty() ? "" : "; ") + n;
-      if (Rank(Status::kFileError) > Rank(status))
-        rep.reason = lost.empty() ? "not all of the answer reached the .jww" : lost;
+      because(lost.empty() ? "not all of the answer reached the .jww" : lost);
       status = Worse(status, Status::kFileError);
     }
   } else if (!WriteBytes(PathOf(in.out), bytes)) {

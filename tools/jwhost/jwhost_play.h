@@ -41,8 +41,9 @@ struct PlayReport {
   std::size_t erased = 0;  // entities "hd" erased, every round
   std::size_t added = 0;   // entities of the answers the host draws, every round
   bool written = false;    // the drawing after was written
-  std::string reason;      // why the status is not 0 (the message of the one that decided
-                           // it), or why the drawing did not change
+  int exitCode = 0;        // the transform's, in the last round run
+  std::string reason;      // why the status is not 0 (what went wrong, in order), or why
+                           // the drawing did not change
 };
 
 Status Play(const PlayInput& in, std::ostream& out, std::ostream& err,

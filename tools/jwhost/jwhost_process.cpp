@@ -329,6 +329,11 @@ std::string SelfPath() {
 #endif
 }
 
+Lock& StartLock() {
+  static Lock lock;
+  return lock;
+}
+
 Child RunProgram(const std::vector<std::string>& argv, const std::string& folder,
                  const std::string& outFile, const std::string& errFile) {
   Child c;
@@ -341,8 +346,7 @@ Child RunProgram(const std::vector<std::string>& argv, const std::string& folder
   {
     // The files' handles are inheritable only while this child is made: no child another
     // thread makes at the time takes them.
-    static Lock making;
-    const std::lock_guard<Lock> lock(making);
+    const std::lock_guard<Lock> lock(StartLock());
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     const auto open = [&](const std::string& name, bool write) {
       return CreateFileW(PathOf(name).wstring().c_str(), write ? GENERIC_WRITE : GENERIC_READ,
@@ -390,6 +394,8 @@ Child RunProgram(const std::vector<std::string>& argv, const std::string& folder
   } else {
     sigset_t mask;
     pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    // Until its exec (Spawn waits for it), so that it inherits no file another thread writes.
+    const std::lock_guard<Lock> lock(StartLock());
     pid = Spawn(argv, folder, {}, mask, c.why, stdio);
   }
   for (const int fd : stdio)

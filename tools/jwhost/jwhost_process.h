@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/jwhost/jwhost_threads.h"
+
 namespace jwhost {
 
 // The environment variable that carries the batch file and its parameters to cmd.
@@ -82,5 +84,11 @@ struct Child {
 };
 Child RunProgram(const std::vector<std::string>& argv, const std::string& folder,
                  const std::string& outFile, const std::string& errFile);
+
+// Held by RunProgram while it starts a program. A thread writing a program file takes it
+// too: a program started meanwhile would inherit the file open for writing (until its own
+// exec, or for its life), and the program written could then not be run ("text file
+// busy").
+Lock& StartLock();
 
 }  // namespace jwhost
