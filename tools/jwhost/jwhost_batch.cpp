@@ -43,19 +43,22 @@ bool Inside(const fs::path& p, const fs::path& folder) {
 }
 
 // The folder copied whole, but for the entries equivalent to one of skip (the output folder
-// or the batch's own work folder, when they lie in it).
-void CopyFolder(const fs::path& from, const fs::path& to, const std::vector<fs::path>& skip) {
+// and the batch's own work folder) or named in drawings (the drawings played and their
+// folders, absolute and normal), when they lie in it.
+void CopyFolder(const fs::path& from, const fs::path& to, const std::vector<fs::path>& skip,
+                const std::set<fs::path>& drawings) {
   fs::create_directory(to);
   for (const auto& e : fs::directory_iterator(from)) {
     std::error_code ec;
-    if (std::any_of(skip.begin(), skip.end(),
+    if (drawings.count(e.path()) ||
+        std::any_of(skip.begin(), skip.end(),
                     [&](const fs::path& s) { return fs::equivalent(e.path(), s, ec); }))
       continue;
     const fs::path target = to / e.path().filename();
     if (e.is_symlink())
       fs::copy_symlink(e.path(), target);
     else if (e.is_directory())
-      CopyFolder(e.path(), target, skip);
+      CopyFolder(e.path(), target, skip, drawings);
     else
       fs::copy_file(e.path(), target);
   }
@@ -215,6 +218,13 @@ Status PlayBatch(const BatchInput& in, std::ostream& out, std::ostream& err) {
     return Status::kFileError;
   }
   const std::string copyName = batDir.has_filename() ? Utf8Of(batDir.filename()) : "folder";
+  // Drawings kept beside the transform are not copied for each drawing.
+  std::set<fs::path> played;
+  for (const auto* list : {&in.drawings, &drawings})
+    for (const auto& d : *list) {
+      const fs::path p = fs::absolute(PathOf(d)).lexically_normal();
+      played.insert(p.has_filename() ? p : p.parent_path());  // "folder/" as "folder"
+    }
 
   // One drawing in a jwhost of its own, in a copy of the batch file's folder: the
   // transform writes JWC_TEMP.TXT beside itself, and what it leaves there reaches no other
@@ -227,7 +237,7 @@ Status PlayBatch(const BatchInput& in, std::ostream& out, std::ostream& err) {
       const fs::path copy = dir / PathOf(copyName);
       {
         const std::lock_guard<Lock> lock(StartLock());
-        CopyFolder(batDir, copy, {outDir, work});
+        CopyFolder(batDir, copy, {outDir, work}, played);
       }
       std::vector<std::string> argv = {in.self, "play", "--bat", Utf8Of(copy / batFile.filename()),
                                        "-o", Utf8Of(outputs[k])};

@@ -170,6 +170,26 @@ TEST_F(Batch, AFailureDoesNotStopTheOthers) {
   }
 }
 
+// Drawings kept in the batch file's folder are not copied with it for each drawing (nor is
+// the output folder there): the transform finds only its own files beside it.
+TEST_F(Batch, DrawingsBesideTheTransformAreNotCopied) {
+  fs::rename(drawings, run / "drawings");
+  fs::copy_file(run / "drawings" / "v600a.jww", run / "loose.jww");
+  Script(run / "alone", "cd \"$(dirname \"$0\")\" || exit 9\n"
+                        "if [ -e drawings ] || [ -e loose.jww ] || [ -e out ]; then exit 3; fi\n"
+                        "exec ./recolour\n");
+  for (const char* slash : {"", "/"}) {
+    SCOPED_TRACE(slash);
+    ASSERT_EQ(Play(Q((run / "drawings").string() + slash) + " " + Q(run / "loose.jww") + " --out-dir " +
+                       Q(run / "out") + " -j 2",
+                   "alone"),
+              0)
+        << out << err;
+    EXPECT_THAT(out, HasSubstr("summary: 9 drawings, 9 played, "));
+    fs::remove_all(run / "out");
+  }
+}
+
 // What is refused before anything runs: no transform is started, no drawing after is
 // written, the drawings stay as they were.
 TEST_F(Batch, RefusedBeforeAnythingRuns) {

@@ -656,16 +656,17 @@ const Command kCommands[] = {
      "each drawing after into DIR (made when missing) under the drawing's own name:\n"
      "a .jww gives a .jww, an exchange file an exchange file. Each is played by a\n"
      "jwhost of its own in a fresh copy of the batch file's folder (the transform\n"
-     "writes JWC_TEMP.TXT there; removed after), so drawings do not see each other's\n"
-     "files and the batch file's folder stays as it was; -j N plays N at once (1..64;\n"
-     "the files are the same as one at a time). Refused before anything runs\n"
-     "(status 2): two drawings of one name (in any case), a drawing after that would\n"
-     "replace a drawing played, a file of that name in DIR (unless --overwrite); and\n"
-     "DIR not writable (status 1). A line on stdout as each drawing ends, then a table\n"
-     "in input order: played (what was erased and added), answered nothing (status 0\n"
-     "with nothing erased or drawn, or 8 from a transform that ended with 0), failed\n"
-     "(with the reason). A failure does not stop the others. The exit status is the\n"
-     "first of the drawings' statuses in the order below (0 when all are 0).\n",
+     "writes JWC_TEMP.TXT there; the drawings and DIR are not copied; removed after),\n"
+     "so drawings do not see each other's files and the batch file's folder stays as\n"
+     "it was; -j N plays N at once (1..64; the files are the same as one at a time).\n"
+     "Refused before anything runs (status 2): two drawings of one name (in any\n"
+     "case), a drawing after that would replace a drawing played, a file of that name\n"
+     "in DIR (unless --overwrite); and DIR not writable (status 1). A line on stdout\n"
+     "as each drawing ends, then a table in input order: played (what was erased and\n"
+     "added), answered nothing (status 0 with nothing erased or drawn, or 8 from a\n"
+     "transform that ended with 0), failed (with the reason). A failure does not stop\n"
+     "the others. The exit status is the first of the drawings' statuses in the order\n"
+     "below (0 when all are 0).\n",
      false,
      [](CLI::App& app, Args& a) {
        AddBat(app, a, true);
