@@ -50,9 +50,9 @@ void CopyFolder(const fs::path& from, const fs::path& to, const std::vector<fs::
   fs::create_directory(to);
   for (const auto& e : fs::directory_iterator(from)) {
     std::error_code ec;
-    if (drawings.count(e.path()) ||
-        std::any_of(skip.begin(), skip.end(),
-                    [&](const fs::path& s) { return fs::equivalent(e.path(), s, ec); }))
+    if (drawings.count(e.path()) || std::any_of(skip.begin(), skip.end(), [&](const fs::path& s) {
+          return fs::equivalent(e.path(), s, ec);
+        }))
       continue;
     const fs::path target = to / e.path().filename();
     if (e.is_symlink())
@@ -94,8 +94,10 @@ std::string Said(const Result& r) {
   const PlayReport& p = r.report;
   switch (KindOf(r)) {
     case Kind::kPlayed:
-      return "played: " + std::to_string(p.erased) + " erased, " + std::to_string(p.added) + " added";
-    case Kind::kNothing: return "answered nothing: " + p.reason;
+      return "played: " + std::to_string(p.erased) + " erased, " + std::to_string(p.added) +
+             " added";
+    case Kind::kNothing:
+      return "answered nothing: " + p.reason;
     case Kind::kFailed:
       return "failed: " + p.reason + (p.written ? "" : " (no drawing after written)");
   }
@@ -152,8 +154,8 @@ std::string ReportLine(Status status, const PlayReport& r) {
   std::string reason = r.reason;
   std::replace(reason.begin(), reason.end(), '\n', ' ');
   return std::to_string(Code(status)) + " " + std::to_string(r.erased) + " " +
-         std::to_string(r.added) + " " + (r.written ? "1" : "0") + " " + std::to_string(r.exitCode) +
-         " " + reason + "\n";
+         std::to_string(r.added) + " " + (r.written ? "1" : "0") + " " +
+         std::to_string(r.exitCode) + " " + reason + "\n";
 }
 
 Status PlayBatch(const BatchInput& in, std::ostream& out, std::ostream& err) {
@@ -239,8 +241,8 @@ Status PlayBatch(const BatchInput& in, std::ostream& out, std::ostream& err) {
         const std::lock_guard<Lock> lock(StartLock());
         CopyFolder(batDir, copy, {outDir, work}, played);
       }
-      std::vector<std::string> argv = {in.self, "play", "--bat", Utf8Of(copy / batFile.filename()),
-                                       "-o", Utf8Of(outputs[k])};
+      std::vector<std::string> argv = {
+          in.self, "play", "--bat", Utf8Of(copy / batFile.filename()), "-o", Utf8Of(outputs[k])};
       if (in.play.range) {
         const Range& g = *in.play.range;
         argv.push_back("--range");
@@ -262,12 +264,14 @@ Status PlayBatch(const BatchInput& in, std::ostream& out, std::ostream& err) {
         // A program in the batch file's folder runs from the copy, beside its JWC_TEMP.TXT.
         const fs::path exec = fs::absolute(PathOf(*in.play.exec)).lexically_normal();
         argv.push_back("--exec");
-        argv.push_back(Utf8Of(Inside(exec, batDir) ? copy / exec.lexically_relative(batDir) : exec));
+        argv.push_back(
+            Utf8Of(Inside(exec, batDir) ? copy / exec.lexically_relative(batDir) : exec));
       }
       argv.push_back("--batch-report");
       argv.push_back(Utf8Of(dir / "report.txt"));
       argv.push_back(Utf8Of(fs::absolute(PathOf(drawings[k]))));
-      const Child c = RunProgram(argv, Utf8Of(copy), Utf8Of(dir / "out.txt"), Utf8Of(dir / "err.txt"));
+      const Child c =
+          RunProgram(argv, Utf8Of(copy), Utf8Of(dir / "out.txt"), Utf8Of(dir / "err.txt"));
       if (!c.started) {
         r.status = Status::kFileError;
         r.report.reason = "cannot run jwhost for it: " + c.why;
@@ -293,14 +297,16 @@ Status PlayBatch(const BatchInput& in, std::ostream& out, std::ostream& err) {
       results[k] = playOne(k);
       const std::lock_guard<Lock> lock(said);
       out << "[" << ++done << "/" << drawings.size() << "] " << drawings[k] << ": "
-          << Said(results[k]) << (results[k].status == Status::kDone
-                                      ? std::string()
-                                      : " (status " + std::to_string(Code(results[k].status)) + ")")
+          << Said(results[k])
+          << (results[k].status == Status::kDone
+                  ? std::string()
+                  : " (status " + std::to_string(Code(results[k].status)) + ")")
           << "\n"
           << std::flush;
     }
   };
-  const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(std::max(in.jobs, 1)), drawings.size());
+  const std::size_t threads =
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(in.jobs, 1)), drawings.size());
   RunThreads(threads, worker);
   fs::remove_all(work, ec);
 

@@ -39,7 +39,8 @@ class Batch : public ::testing::Test {
   fs::path dir, run, drawings;
   std::string out, err;
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("jwhost-batch-test-" + std::to_string(std::random_device{}()));
+    dir =
+        fs::temp_directory_path() / ("jwhost-batch-test-" + std::to_string(std::random_device{}()));
     run = dir / "run";
     drawings = dir / "drawings";
     fs::create_directories(run);
@@ -56,7 +57,8 @@ class Batch : public ::testing::Test {
     std::error_code ec;
     if (!HasFailure()) fs::remove_all(dir, ec);
   }
-  static void Write(const fs::path& p, int version, bool unicode, const std::u16string& text = u"A text") {
+  static void Write(const fs::path& p, int version, bool unicode,
+                    const std::u16string& text = u"A text") {
     JwwFile::Document doc = JwwFile::testing::EveryClass(version);
     // Kinds whose recoloured copies all reach a .jww: no insertion (which the example
     // refuses), solid or dimension.
@@ -87,7 +89,8 @@ class Batch : public ::testing::Test {
 TEST_F(Batch, OneAtATimeAndTwoAtOnceGiveTheSameFiles) {
   std::string given = Q(drawings);
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(drawings)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(drawings))
+    names.push_back(e.path().filename().string());
   for (const char* name : {"2blocks.jww", "non_block.jww"})
     if (fs::exists(fs::path(JWW_CORPUS_DIR) / name)) {
       given += " " + Q(fs::path(JWW_CORPUS_DIR) / name);
@@ -122,7 +125,8 @@ TEST_F(Batch, OneAtATimeAndTwoAtOnceGiveTheSameFiles) {
   EXPECT_EQ(outputs[0], outputs[1]);
   // Each as one play writes it.
   for (const auto& [name, bytes] : outputs[0]) {
-    const fs::path in = fs::exists(drawings / name) ? drawings / name : fs::path(JWW_CORPUS_DIR) / name;
+    const fs::path in =
+        fs::exists(drawings / name) ? drawings / name : fs::path(JWW_CORPUS_DIR) / name;
     ASSERT_EQ(Play(Q(in) + " -o " + Q(dir / "one.jww")), 0) << err;
     EXPECT_EQ(ReadAll(dir / "one.jww"), bytes) << name;
   }
@@ -133,9 +137,10 @@ TEST_F(Batch, OneAtATimeAndTwoAtOnceGiveTheSameFiles) {
 TEST_F(Batch, AFailureDoesNotStopTheOthers) {
   // The transform crashes on the drawing whose text says so, and answers nothing on the
   // one whose text says that.
-  Script(run / "picky", "if grep -q crash JWC_TEMP.TXT; then kill -SEGV $$; fi\n"
-                        "if grep -q silent JWC_TEMP.TXT; then exit 0; fi\n"
-                        "exec \"$(dirname \"$0\")/recolour\"\n");
+  Script(run / "picky",
+         "if grep -q crash JWC_TEMP.TXT; then kill -SEGV $$; fi\n"
+         "if grep -q silent JWC_TEMP.TXT; then exit 0; fi\n"
+         "exec \"$(dirname \"$0\")/recolour\"\n");
   const std::string cut = ReadAll(drawings / "v600a.jww");
   const struct {
     const char* name;
@@ -175,13 +180,14 @@ TEST_F(Batch, AFailureDoesNotStopTheOthers) {
 TEST_F(Batch, DrawingsBesideTheTransformAreNotCopied) {
   fs::rename(drawings, run / "drawings");
   fs::copy_file(run / "drawings" / "v600a.jww", run / "loose.jww");
-  Script(run / "alone", "cd \"$(dirname \"$0\")\" || exit 9\n"
-                        "if [ -e drawings ] || [ -e loose.jww ] || [ -e out ]; then exit 3; fi\n"
-                        "exec ./recolour\n");
+  Script(run / "alone",
+         "cd \"$(dirname \"$0\")\" || exit 9\n"
+         "if [ -e drawings ] || [ -e loose.jww ] || [ -e out ]; then exit 3; fi\n"
+         "exec ./recolour\n");
   for (const char* slash : {"", "/"}) {
     SCOPED_TRACE(slash);
-    ASSERT_EQ(Play(Q((run / "drawings").string() + slash) + " " + Q(run / "loose.jww") + " --out-dir " +
-                       Q(run / "out") + " -j 2",
+    ASSERT_EQ(Play(Q((run / "drawings").string() + slash) + " " + Q(run / "loose.jww") +
+                       " --out-dir " + Q(run / "out") + " -j 2",
                    "alone"),
               0)
         << out << err;
@@ -208,7 +214,8 @@ TEST_F(Batch, RefusedBeforeAnythingRuns) {
       {Q(drawings) + " " + Q(dir / "other") + " --out-dir " + Q(dir / "out"), 2,
        "v600a.jww and " + (dir / "other" / "V600A.JWW").string() + " would both be written as"},
       // The drawings' own folder as the output folder.
-      {Q(drawings) + " --out-dir " + Q(drawings), 2, "is a drawing played: the input is never overwritten"},
+      {Q(drawings) + " --out-dir " + Q(drawings), 2,
+       "is a drawing played: the input is never overwritten"},
       // A drawing after of that name is there already.
       {Q(drawings) + " --out-dir " + Q(dir / "full"), 2, "v351a.jww exists: give --overwrite"},
       // A folder that cannot be made.
@@ -235,7 +242,8 @@ TEST_F(Batch, RefusedBeforeAnythingRuns) {
     EXPECT_EQ(now, before);
   }
   // Asked to, it replaces the file there.
-  EXPECT_EQ(Play(Q(drawings / "v351a.jww") + " --out-dir " + Q(dir / "full") + " --overwrite", "tell"), 0)
+  EXPECT_EQ(
+      Play(Q(drawings / "v351a.jww") + " --out-dir " + Q(dir / "full") + " --overwrite", "tell"), 0)
       << err;
   EXPECT_NE(ReadAll(dir / "full" / "v351a.jww"), ReadAll(drawings / "v351a.jww"));
 }

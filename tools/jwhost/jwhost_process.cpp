@@ -298,6 +298,21 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder,
   return pid;
 }
 
+// Waits for the child pid to end; its exit status, 128 + the signal that ended it, or false
+// with why.
+bool WaitFor(pid_t pid, int& exitCode, std::string& why, const std::string& what) {
+  int st = 0;
+  pid_t got;
+  do got = waitpid(pid, &st, 0);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    why = "cannot wait for " + what + ": " + std::strerror(errno);
+    return false;
+  }
+  exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return true;
+}
+
 #endif
 
 }  // namespace
@@ -402,17 +417,8 @@ Child RunProgram(const std::vector<std::string>& argv, const std::string& folder
     if (fd >= 0) close(fd);
   if (pid < 0) return c;
   c.started = true;
-  int st = 0;
-  pid_t got;
   // This child only: another run's are not touched.
-  do got = waitpid(pid, &st, 0);
-  while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    c.started = false;
-    c.why = "cannot wait for " + argv[0] + ": " + std::strerror(errno);
-    return c;
-  }
-  c.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  if (!WaitFor(pid, c.exitCode, c.why, argv[0])) c.started = false;
   return c;
 #endif
 }
@@ -528,16 +534,10 @@ Ran RunTransform(const RunSpec& spec) {
   const pid_t pid = Spawn(argv, PathOf(spec.folder).string(), env, blocked.old, r.why);
   if (pid < 0) return r;
   r.started = true;
-  int st = 0;
-  pid_t got;
-  do got = waitpid(pid, &st, 0);
-  while (got < 0 && errno == EINTR);
-  if (got < 0) {
+  if (!WaitFor(pid, r.exitCode, r.why, "the transform")) {
     r.started = false;
-    r.why = std::string("cannot wait for the transform: ") + std::strerror(errno);
     return r;
   }
-  r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   // Watched from before the read, so that no write after it is missed.
   const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (watch >= 0 && inotify_add_watch(watch, exchange.parent_path().c_str(),
