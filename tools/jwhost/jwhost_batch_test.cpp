@@ -89,13 +89,26 @@ class Batch : public ::testing::Test {
 TEST_F(Batch, OneAtATimeAndTwoAtOnceGiveTheSameFiles) {
   std::string given = Q(drawings);
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(drawings))
+  std::map<std::string, fs::path> inputOf;
+  for (const auto& e : fs::directory_iterator(drawings)) {
     names.push_back(e.path().filename().string());
+    inputOf[names.back()] = e.path();
+  }
+  std::vector<fs::path> files;
   for (const char* name : {"2blocks.jww", "non_block.jww"})
-    if (fs::exists(fs::path(JWW_CORPUS_DIR) / name)) {
-      given += " " + Q(fs::path(JWW_CORPUS_DIR) / name);
-      names.push_back(name);
-    }
+    if (fs::exists(fs::path(JWW_CORPUS_DIR) / name))
+      files.push_back(fs::path(JWW_CORPUS_DIR) / name);
+  // An exchange file gives the exchange file after.
+  fs::create_directories(dir / "exchange");
+  files.push_back(dir / "exchange" / "plan.txt");
+  ASSERT_EQ(Sh(std::string(JWHOST_EXE) + " convert " + Q(drawings / "v600a.jww") + " -o " +
+               Q(files.back())),
+            0);
+  for (const auto& f : files) {
+    given += " " + Q(f);
+    names.push_back(f.filename().string());
+    inputOf[names.back()] = f;
+  }
   const auto drawingsBefore = Files(drawings), runBefore = Files(run);
   std::map<std::string, std::string> outputs[2];
   for (const int jobs : {1, 2}) {
@@ -125,11 +138,13 @@ TEST_F(Batch, OneAtATimeAndTwoAtOnceGiveTheSameFiles) {
   EXPECT_EQ(outputs[0], outputs[1]);
   // Each as one play writes it.
   for (const auto& [name, bytes] : outputs[0]) {
-    const fs::path in =
-        fs::exists(drawings / name) ? drawings / name : fs::path(JWW_CORPUS_DIR) / name;
-    ASSERT_EQ(Play(Q(in) + " -o " + Q(dir / "one.jww")), 0) << err;
-    EXPECT_EQ(ReadAll(dir / "one.jww"), bytes) << name;
+    const fs::path one = dir / ("one" + fs::path(name).extension().string());
+    ASSERT_EQ(Play(Q(inputOf.at(name)) + " -o " + Q(one)), 0) << err;
+    EXPECT_EQ(ReadAll(one), bytes) << name;
   }
+  // The full exchange file after, recoloured.
+  EXPECT_THAT(outputs[0].at("plan.txt"), ::testing::StartsWith("file="));
+  EXPECT_NE(outputs[0].at("plan.txt"), ReadAll(inputOf.at("plan.txt")));
 }
 
 // A drawing that fails does not stop the others: each failed one is in the summary with its
