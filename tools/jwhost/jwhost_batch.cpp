@@ -234,6 +234,13 @@ Status PlayBatch(const BatchInput& in, std::ostream& out, std::ostream& err) {
   const auto playOne = [&](std::size_t k) {
     Result r;
     const fs::path dir = work / std::to_string(k);
+    std::error_code ec;
+    if (!fs::is_regular_file(PathOf(drawings[k]), ec)) {
+      r.status = Status::kFileError;
+      r.report.reason = "cannot read " + drawings[k] + ": " +
+                        (fs::exists(PathOf(drawings[k]), ec) ? "not a file" : "no such file");
+      return r;
+    }
     try {
       fs::create_directory(dir);
       const fs::path copy = dir / PathOf(copyName);

@@ -188,6 +188,13 @@ TEST_F(Batch, AFailureDoesNotStopTheOthers) {
     fs::remove(bad);
     fs::remove_all(to);
   }
+  // A drawing that is not there.
+  EXPECT_EQ(
+      Play(Q(drawings) + " " + Q(dir / "nothere.jww") + " --out-dir " + Q(dir / "out"), "picky"), 1)
+      << out << err;
+  EXPECT_THAT(out, HasSubstr("nothere.jww | 1 | failed: cannot read " +
+                             (dir / "nothere.jww").string() + ": no such file"));
+  EXPECT_THAT(out, HasSubstr("summary: 9 drawings, 8 played, 0 answered nothing, 1 failed;"));
 }
 
 // Drawings kept in the batch file's folder are not copied with it for each drawing (nor is
