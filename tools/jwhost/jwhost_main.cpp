@@ -112,10 +112,10 @@ struct Args {
   jwhost::DialogInput dialog;
   jwhost::JwwAsFullOptions convert;
   bool inPlace = false;  // play: the drawing after replaces the .jww played
-  std::vector<std::string> files;  // play: the drawings (and folders of them)
-  std::string outDir;              // play: the folder of the drawings after
-  int jobs = 1;                    // play: drawings played at once
-  bool overwrite = false;          // play: drawings after may replace files in outDir
+  std::vector<std::string> files;     // play: the drawings (and folders of them)
+  std::string outDir;                 // play: the folder of the drawings after
+  int jobs = 1;                       // play: drawings played at once
+  bool overwrite = false;             // play: drawings after may replace files in outDir
   std::optional<std::string> report;  // play: where a batch's jwhost leaves its report
 };
 
@@ -385,10 +385,12 @@ Status PlayOne(const Args& a, jwhost::PlayReport& report) {
     return Status::kUsage;
   };
   if (a.inPlace) {
-    if (!jwhost::IsJwwFile(a.file)) return refuse("--in-place needs a .jww drawing; " + a.file + " is not one");
+    if (!jwhost::IsJwwFile(a.file))
+      return refuse("--in-place needs a .jww drawing; " + a.file + " is not one");
     std::error_code ec;
     if (std::filesystem::exists(jwhost::PathOf(a.file + ".bak"), ec))
-      return refuse("--in-place keeps the drawing as " + a.file + ".bak, which exists: move it away first");
+      return refuse("--in-place keeps the drawing as " + a.file +
+                    ".bak, which exists: move it away first");
   } else if (a.out.empty()) {
     return refuse("play needs -o FILE (or --in-place for a .jww)");
   }
@@ -440,12 +442,13 @@ int Play(const Args& given) {
     return Code(jwhost::PlayBatch(b, std::cout, std::cerr));
   }
   if (a.files.size() > 1)
-    throw UsageError("several drawings: give --out-dir DIR for their drawings after (-o names "
-                     "one)");
+    throw UsageError("several drawings: give --out-dir DIR for their drawings after "
+                     "(-o names one)");
   a.file = a.files.front();
   jwhost::PlayReport report;
   const Status status = PlayOne(a, report);
-  if (a.report && !jwhost::WriteBytes(jwhost::PathOf(*a.report), jwhost::ReportLine(status, report)))
+  if (a.report &&
+      !jwhost::WriteBytes(jwhost::PathOf(*a.report), jwhost::ReportLine(status, report)))
     std::cerr << "jwhost: cannot write " << *a.report << "\n";
   return Code(status);
 }
@@ -678,9 +681,9 @@ const Command kCommands[] = {
        auto* out = app.add_option("-o,--output", a.out,
                                   "the drawing after: a .jww (from a .jww) or a full exchange file")
                        ->type_name("FILE");
-       auto* inPlace = app.add_flag("--in-place", a.inPlace,
-                                    "replaces the .jww played, kept as NAME.jww.bak")
-                           ->excludes(out);
+       auto* inPlace =
+           app.add_flag("--in-place", a.inPlace, "replaces the .jww played, kept as NAME.jww.bak")
+               ->excludes(out);
        auto* dir = app.add_option("--out-dir", a.outDir,
                                   "plays each drawing given, writing each drawing after\n"
                                   "there under the drawing's name")
@@ -688,13 +691,15 @@ const Command kCommands[] = {
                        ->excludes(out)
                        ->excludes(inPlace);
        AddChecked(app, "-j,--jobs", "N", "a number of drawings, 1..64",
-                  "with --out-dir: N drawings played at once", [&a](const std::string& v) {
+                  "with --out-dir: N drawings played at once",
+                  [&a](const std::string& v) {
                     const auto n = Within(v, 1, 64);
                     if (n) a.jobs = *n;
                     return n.has_value();
                   })
            ->needs(dir);
-       app.add_flag("--overwrite", a.overwrite, "with --out-dir: drawings after replace files there")
+       app.add_flag("--overwrite", a.overwrite,
+                    "with --out-dir: drawings after replace files there")
            ->needs(dir);
        // How a batch's jwhost hands back what came of its drawing: not for users.
        app.add_option("--batch-report", a.report)->group("");

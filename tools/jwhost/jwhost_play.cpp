@@ -24,6 +24,15 @@ bool IsJwwName(const std::string& path) {
   return ext == ".jww";
 }
 
+namespace {
+
+std::size_t Entities(const Drawing& d) {
+  return static_cast<std::size_t>(std::count_if(
+      d.items.begin(), d.items.end(), [](const Item& it) { return it.kind == Item::kEntity; }));
+}
+
+}  // namespace
+
 Status Play(const PlayInput& in, std::ostream& out, std::ostream& err, PlayReport* report) {
   PlayReport own;
   PlayReport& rep = report ? *report : own;
@@ -99,8 +108,7 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err, PlayRepor
     const fs::path folder = plan.cd ? batFile.parent_path() : fs::current_path();
     const Drawing drawing = ReadDrawing(bytes);
     if (round == 1)
-      jww.passed = static_cast<std::size_t>(std::count_if(
-          drawing.items.begin(), drawing.items.end(), [](const Item& it) { return it.kind == Item::kEntity; }));
+      jww.passed = Entities(drawing);
     const Written w = HostWrite(drawing, plan, bat.utf8, user, in.svg && in.range);
     for (const auto& n : w.notes) err << "jwhost: host: " << n << "\n";
     found(w.findings);
@@ -115,7 +123,8 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err, PlayRepor
     const auto params = Parameters(plan, in.options, notes);
     for (const auto& n : notes) err << "jwhost: note: " << n << "\n";
     for (const auto& p : params)
-      if (const std::string why = ParameterProblem(p); !why.empty()) return fail(Status::kUsage, why);
+      if (const std::string why = ParameterProblem(p); !why.empty())
+        return fail(Status::kUsage, why);
     // Through cmd: what it would expand again cannot be passed here.
     if (!in.exec) {
       std::string why = CmdProblem(Utf8Of(batFile), "the batch file's path " + Utf8Of(batFile));
@@ -127,9 +136,11 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err, PlayRepor
       if (const std::string why = ExecProblem(*in.exec); !why.empty())
         return fail(Status::kNotStarted, "the transform cannot be started: " + why);
     const fs::path exchange = folder / "JWC_TEMP.TXT";
-    if (!WriteBytes(exchange, w.bytes)) return fail(Status::kFileError, "cannot write " + Utf8Of(exchange));
+    if (!WriteBytes(exchange, w.bytes))
+      return fail(Status::kFileError, "cannot write " + Utf8Of(exchange));
     const Ran ran = RunTransform({Utf8Of(folder), Utf8Of(batFile), params, in.exec, Utf8Of(exchange)});
-    if (!ran.started) return fail(Status::kNotStarted, "the transform cannot be started: " + ran.why);
+    if (!ran.started)
+      return fail(Status::kNotStarted, "the transform cannot be started: " + ran.why);
     out << "ran: " << ran.how << " (exit status " << ran.exitCode << ")\n";
     rep.exitCode = ran.exitCode;
     // Transforms commonly open JWC_TEMP.TXT beside their own executable, as "%~dp0" puts
@@ -181,8 +192,7 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err, PlayRepor
     rep.erased += a.erased.size();
     if (!lastApplied.empty()) {
       const Drawing drawn = ReadDrawing(lastApplied);
-      rep.added += static_cast<std::size_t>(std::count_if(
-          drawn.items.begin(), drawn.items.end(), [](const Item& it) { return it.kind == Item::kEntity; }));
+      rep.added += Entities(drawn);
     }
 
     std::string next;
@@ -202,8 +212,8 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err, PlayRepor
       next = Utf8Of(batFile.parent_path() / PathOf(next));
     }
     if (round == kMaxRounds) {
-      fail(Status::kRoundBound, "the answer asks for round " + std::to_string(round + 1) + " (" + next +
-                                    "); jwhost stops after " + std::to_string(kMaxRounds) +
+      fail(Status::kRoundBound, "the answer asks for round " + std::to_string(round + 1) + " (" +
+                                    next + "); jwhost stops after " + std::to_string(kMaxRounds) +
                                     " rounds: the answers keep asking for another round, and a "
                                     "16-round \"hr\" loop crashed the host [reported]");
       break;
@@ -232,9 +242,10 @@ Status Play(const PlayInput& in, std::ostream& out, std::ostream& err, PlayRepor
   rep.written = true;
   out << "drawing after: " << in.out << "\n";
   if (status == Status::kDone && rep.erased == 0 && rep.added == 0)
-    rep.reason = !nothingRun.empty()  ? nothingRun
-                 : !lastShown.empty() ? lastShown.back().substr(0, lastShown.back().find("  [reported"))
-                                      : "the answer erases and draws nothing";
+    rep.reason = !nothingRun.empty() ? nothingRun
+                 : !lastShown.empty()
+                     ? lastShown.back().substr(0, lastShown.back().find("  [reported"))
+                     : "the answer erases and draws nothing";
   if (in.svg) {
     JwwGaibu::TJGdata passed, drawn, rest;
     passed.ReadTempText(lastPassed, Platform::CodePage::Cp932);

@@ -291,8 +291,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder,
     why = (failure[0] == 1   ? "cannot start " + argv[0]
            : failure[0] == 2 ? "cannot give " + argv[0] + " its output files"
                              : "cannot enter " + folder) +
-          ": " +
-          std::strerror(failure[1]);
+          ": " + std::strerror(failure[1]);
     return -1;
   }
   return pid;
@@ -399,9 +398,10 @@ Child RunProgram(const std::vector<std::string>& argv, const std::string& folder
   CloseHandle(pi.hProcess);
   return c;
 #else
-  std::array<int, 3> stdio = {open("/dev/null", O_RDONLY | O_CLOEXEC),
-                              open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644),
-                              open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  std::array<int, 3> stdio = {
+      open("/dev/null", O_RDONLY | O_CLOEXEC),
+      open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644),
+      open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
   pid_t pid = -1;
   if (stdio[0] < 0 || stdio[1] < 0 || stdio[2] < 0) {
     c.why = "cannot open its output files in " + Utf8Of(PathOf(outFile).parent_path()) + ": " +

@@ -79,7 +79,7 @@ std::string SelfPath();
 // alone.
 struct Child {
   bool started = false;
-  std::string why;  // why it could not be started
+  std::string why;   // why it could not be started
   int exitCode = 0;  // 128 + the signal when one ended it (Linux)
 };
 Child RunProgram(const std::vector<std::string>& argv, const std::string& folder,
