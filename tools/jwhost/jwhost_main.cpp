@@ -21,11 +21,13 @@
 
 #include "gaibu/JwwGaibu.h"
 #include "tools/jwhost/jwhost_bat.h"
+#include "tools/jwhost/jwhost_batch.h"
 #include "tools/jwhost/jwhost_drawing.h"
 #include "tools/jwhost/jwhost_exchange.h"
 #include "tools/jwhost/jwhost_files.h"
 #include "tools/jwhost/jwhost_jww.h"
 #include "tools/jwhost/jwhost_play.h"
+#include "tools/jwhost/jwhost_process.h"
 #include "tools/jwhost/jwhost_run.h"
 #include "tools/jwhost/jwhost_status.h"
 #include "tools/jwhost/jwhost_svg.h"
@@ -110,6 +112,11 @@ struct Args {
   jwhost::DialogInput dialog;
   jwhost::JwwAsFullOptions convert;
   bool inPlace = false;  // play: the drawing after replaces the .jww played
+  std::vector<std::string> files;     // play: the drawings (and folders of them)
+  std::string outDir;                 // play: the folder of the drawings after
+  int jobs = 1;                       // play: drawings played at once
+  bool overwrite = false;             // play: drawings after may replace files in outDir
+  std::optional<std::string> report;  // play: where a batch's jwhost leaves its report
 };
 
 // An option whose value take checks and keeps; a value it refuses is a usage error saying
@@ -370,36 +377,34 @@ int Directives(const Args&) {
   return 0;
 }
 
-int Play(const Args& a) {
+// One drawing played; what came of it in report.
+Status PlayOne(const Args& a, jwhost::PlayReport& report) {
+  const auto refuse = [&](const std::string& why) {
+    std::cerr << "jwhost: " << why << "\n";
+    report.reason = why;
+    return Status::kUsage;
+  };
   if (a.inPlace) {
-    if (!jwhost::IsJwwFile(a.file)) {
-      std::cerr << "jwhost: --in-place needs a .jww drawing; " << a.file << " is not one\n";
-      return Code(Status::kUsage);
-    }
+    if (!jwhost::IsJwwFile(a.file))
+      return refuse("--in-place needs a .jww drawing; " + a.file + " is not one");
     std::error_code ec;
-    if (std::filesystem::exists(jwhost::PathOf(a.file + ".bak"), ec)) {
-      std::cerr << "jwhost: --in-place keeps the drawing as " << a.file << ".bak, which exists: "
-                << "move it away first\n";
-      return Code(Status::kUsage);
-    }
+    if (std::filesystem::exists(jwhost::PathOf(a.file + ".bak"), ec))
+      return refuse("--in-place keeps the drawing as " + a.file +
+                    ".bak, which exists: move it away first");
   } else if (a.out.empty()) {
-    std::cerr << "jwhost: play needs -o FILE (or --in-place for a .jww)\n";
-    return Code(Status::kUsage);
+    return refuse("play needs -o FILE (or --in-place for a .jww)");
   }
   // A .jww after keeps the untouched part of a .jww before, and never replaces it unasked.
   if (!a.inPlace && jwhost::IsJwwName(a.out)) {
-    if (!jwhost::IsJwwFile(a.file)) {
-      std::cerr << "jwhost: a .jww drawing after (-o " << a.out
-                << ") needs a .jww drawing to start "
-                << "from, whose untouched part it keeps; " << a.file << " is not one\n";
-      return Code(Status::kUsage);
-    }
+    if (!jwhost::IsJwwFile(a.file))
+      return refuse("a .jww drawing after (-o " + a.out +
+                    ") needs a .jww drawing to start from, whose untouched part it keeps; " +
+                    a.file + " is not one");
     std::error_code ec;
-    if (std::filesystem::equivalent(jwhost::PathOf(a.out), jwhost::PathOf(a.file), ec)) {
-      std::cerr << "jwhost: -o " << a.out << " is the drawing played: the input is never "
-                << "overwritten; write the drawing after to another file\n";
-      return Code(Status::kUsage);
-    }
+    if (std::filesystem::equivalent(jwhost::PathOf(a.out), jwhost::PathOf(a.file), ec))
+      return refuse("-o " + a.out +
+                    " is the drawing played: the input is never overwritten; write the drawing "
+                    "after to another file");
   }
   jwhost::PlayInput in;
   in.bat = *a.bat;
@@ -412,7 +417,40 @@ int Play(const Args& a) {
   in.menu = a.menu;
   in.options = a.options;
   in.exec = a.exec;
-  return Code(jwhost::Play(in, std::cout, std::cerr));
+  return jwhost::Play(in, std::cout, std::cerr, &report);
+}
+
+int Play(const Args& given) {
+  Args a = given;
+  if (!a.outDir.empty()) {
+    jwhost::BatchInput b;
+    b.play.bat = *a.bat;
+    b.play.range = a.range;
+    b.play.points = a.points;
+    b.play.menu = a.menu;
+    b.play.options = a.options;
+    b.play.exec = a.exec;
+    b.drawings = a.files;
+    b.outDir = a.outDir;
+    b.jobs = a.jobs;
+    b.overwrite = a.overwrite;
+    b.self = jwhost::SelfPath();
+    if (b.self.empty()) {
+      std::cerr << "jwhost: cannot tell where jwhost itself is, to play each drawing\n";
+      return Code(Status::kFileError);
+    }
+    return Code(jwhost::PlayBatch(b, std::cout, std::cerr));
+  }
+  if (a.files.size() > 1)
+    throw UsageError("several drawings: give --out-dir DIR for their drawings after "
+                     "(-o names one)");
+  a.file = a.files.front();
+  jwhost::PlayReport report;
+  const Status status = PlayOne(a, report);
+  if (a.report &&
+      !jwhost::WriteBytes(jwhost::PathOf(*a.report), jwhost::ReportLine(status, report)))
+    std::cerr << "jwhost: cannot write " << *a.report << "\n";
+  return Code(status);
 }
 
 int Render(const Args& a) {
@@ -589,7 +627,10 @@ const Command kCommands[] = {
      "--bat FILE <full-exchange-file or .jww> (-o <drawing-after> | --in-place)\n[--range "
      "X1,Y1,X2,Y2]\n"
      "[--point X,Y]... [--points FILE] [--menu N] [--option TEXT]...\n"
-     "[--exec PROGRAM] [--svg FILE]",
+     "[--exec PROGRAM] [--svg FILE]\n"
+     "--bat FILE <drawing or folder>... --out-dir DIR [-j N] [--overwrite]\n"
+     "[--range X1,Y1,X2,Y2] [--point X,Y]... [--menu N] [--option TEXT]...\n"
+     "[--exec PROGRAM]",
      "The whole host loop for any transform: writes JWC_TEMP.TXT as the host would (in\n"
      "the batch file's folder with #cd, else in the current folder), runs the transform,\n"
      "reads the answer as the host would and writes the drawing after it; follows an\n"
@@ -612,20 +653,62 @@ const Command kCommands[] = {
      "and compared, then renamed; -o naming the drawing played is refused.\n"
      "--in-place (in place of -o) replaces the .jww played so, after copying it to\n"
      "NAME.jww.bak (refused when that exists; removed again when the write fails),\n"
-     "unless the answer erases and draws nothing: then it stays as it was.\n",
+     "unless the answer erases and draws nothing: then it stays as it was.\n"
+     "--out-dir DIR plays every drawing given (a folder: its .jww files, sorted by\n"
+     "name; its subfolders are not entered) with the same user's part, and writes\n"
+     "each drawing after into DIR (made when missing) under the drawing's own name:\n"
+     "a .jww gives a .jww, an exchange file an exchange file. Each is played by a\n"
+     "jwhost of its own in a fresh copy of the batch file's folder (the transform\n"
+     "writes JWC_TEMP.TXT there; the drawings and DIR are not copied; removed after),\n"
+     "so drawings do not see each other's files and the batch file's folder stays as\n"
+     "it was; -j N plays N at once (1..64; the files are the same as one at a time).\n"
+     "Refused before anything runs (status 2): two drawings of one name (in any\n"
+     "case), a drawing after that would replace a drawing played, a file of that name\n"
+     "in DIR (unless --overwrite); and DIR not writable (status 1). A line on stdout\n"
+     "as each drawing ends, then a table in input order: played (what was erased and\n"
+     "added), answered nothing (status 0 with nothing erased or drawn, or 8 from a\n"
+     "transform that ended with 0), failed (with the reason). A failure does not stop\n"
+     "the others. The exit status is the first of the drawings' statuses in the order\n"
+     "below (0 when all are 0).\n",
      false,
      [](CLI::App& app, Args& a) {
        AddBat(app, a, true);
-       AddFile(app, "full-exchange-file", a.file, "the whole drawing (or a .jww)");
+       app.add_option("full-exchange-file", a.files,
+                      "the whole drawing (or a .jww); with --out-dir, drawings\nand folders of "
+                      ".jww drawings")
+           ->required()
+           ->type_name("");
        auto* out = app.add_option("-o,--output", a.out,
                                   "the drawing after: a .jww (from a .jww) or a full exchange file")
                        ->type_name("FILE");
-       app.add_flag("--in-place", a.inPlace, "replaces the .jww played, kept as NAME.jww.bak")
-           ->excludes(out);
+       auto* inPlace =
+           app.add_flag("--in-place", a.inPlace, "replaces the .jww played, kept as NAME.jww.bak")
+               ->excludes(out);
+       auto* dir = app.add_option("--out-dir", a.outDir,
+                                  "plays each drawing given, writing each drawing after\n"
+                                  "there under the drawing's name")
+                       ->type_name("DIR")
+                       ->excludes(out)
+                       ->excludes(inPlace);
+       AddChecked(app, "-j,--jobs", "N", "a number of drawings, 1..64",
+                  "with --out-dir: N drawings played at once",
+                  [&a](const std::string& v) {
+                    const auto n = Within(v, 1, 64);
+                    if (n) a.jobs = *n;
+                    return n.has_value();
+                  })
+           ->needs(dir);
+       app.add_flag("--overwrite", a.overwrite,
+                    "with --out-dir: drawings after replace files there")
+           ->needs(dir);
+       // How a batch's jwhost hands back what came of its drawing: not for users.
+       app.add_option("--batch-report", a.report)->group("");
        AddUserPart(app, a, true);
        app.add_option("--exec", a.exec, "runs PROGRAM in the batch file's place")
            ->type_name("PROGRAM");
-       app.add_option("--svg", a.svg, "draws the drawing before and after")->type_name("FILE");
+       app.add_option("--svg", a.svg, "draws the drawing before and after")
+           ->type_name("FILE")
+           ->excludes(dir);
      },
      Play},
     {"host-write", "--bat FILE <full-exchange-file> -o <JWC_TEMP.TXT> [user's part]",

@@ -3,6 +3,7 @@
 // host's read of the answer, and again for an "hr" or "h/" answer, bounded.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -35,6 +36,17 @@ struct PlayInput {
 // Whether the path names a .jww file by its extension (any case).
 bool IsJwwName(const std::string& path);
 
-Status Play(const PlayInput& in, std::ostream& out, std::ostream& err);
+// What came of a play, for a line of a batch's summary.
+struct PlayReport {
+  std::size_t erased = 0;  // entities "hd" erased, every round
+  std::size_t added = 0;   // entities of the answers the host draws, every round
+  bool written = false;    // the drawing after was written
+  int exitCode = 0;        // the transform's, in the last round run
+  std::string reason;      // why the status is not 0 (what went wrong, in order), or why
+                           // the drawing did not change
+};
+
+Status Play(const PlayInput& in, std::ostream& out, std::ostream& err,
+            PlayReport* report = nullptr);
 
 }  // namespace jwhost

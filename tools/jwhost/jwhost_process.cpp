@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>  // std::lock_guard
 #include <sstream>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #else
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
@@ -26,6 +28,7 @@ extern char** environ;
 #endif
 
 #include "tools/jwhost/jwhost_files.h"
+#include "tools/jwhost/jwhost_threads.h"
 #include "util/platform.h"
 
 namespace jwhost {
@@ -227,8 +230,10 @@ struct Blocked {
 };
 
 // Starts argv[0] (a path) in folder with the extra environment; its pid, or -1 with why.
+// stdio: descriptors (opened close-on-exec) for its input, output and error; -1 keeps ours.
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder,
-            const std::vector<std::string>& extraEnv, const sigset_t& childMask, std::string& why) {
+            const std::vector<std::string>& extraEnv, const sigset_t& childMask, std::string& why,
+            const std::array<int, 3>& stdio = {-1, -1, -1}) {
   std::vector<char*> av;
   for (const auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
   av.push_back(nullptr);
@@ -261,10 +266,11 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder,
   if (pid == 0) {
     // Only async-signal-safe calls here; a failure goes back through the pipe.
     close(report[0]);
-    int failure[2] = {0, 0};
-    if (chdir(folder.c_str()) != 0) {
-      failure[1] = errno;
-    } else {
+    int failure[2] = {0, 0};  // what failed (0 chdir, 1 execve, 2 dup2), errno
+    for (int fd = 0; fd < 3 && failure[1] == 0; ++fd)
+      if (stdio[fd] >= 0 && dup2(stdio[fd], fd) < 0) failure[0] = 2, failure[1] = errno;
+    if (failure[1] == 0 && chdir(folder.c_str()) != 0) failure[1] = errno;
+    if (failure[1] == 0) {
       sigprocmask(SIG_SETMASK, &childMask, nullptr);
       execve(av[0], av.data(), ev.data());
       failure[0] = 1;
@@ -282,11 +288,28 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder,
   if (n == static_cast<ssize_t>(sizeof failure)) {
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    why = (failure[0] ? "cannot start " + argv[0] : "cannot enter " + folder) + ": " +
-          std::strerror(failure[1]);
+    why = (failure[0] == 1   ? "cannot start " + argv[0]
+           : failure[0] == 2 ? "cannot give " + argv[0] + " its output files"
+                             : "cannot enter " + folder) +
+          ": " + std::strerror(failure[1]);
     return -1;
   }
   return pid;
+}
+
+// Waits for the child pid to end; its exit status, 128 + the signal that ended it, or false
+// with why.
+bool WaitFor(pid_t pid, int& exitCode, std::string& why, const std::string& what) {
+  int st = 0;
+  pid_t got;
+  do got = waitpid(pid, &st, 0);
+  while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    why = "cannot wait for " + what + ": " + std::strerror(errno);
+    return false;
+  }
+  exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return true;
 }
 
 #endif
@@ -302,6 +325,102 @@ std::string ExecProblem(const std::string& exec) {
   if (access(p.c_str(), X_OK) != 0) return exec + " is not executable (chmod +x)";
 #endif
   return {};
+}
+
+std::string SelfPath() {
+#ifdef _WIN32
+  std::wstring p(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, p.data(), static_cast<DWORD>(p.size()));
+    if (n == 0) return {};
+    if (n < p.size()) return Utf8Of(fs::path(p.substr(0, n)));
+    p.resize(p.size() * 2);
+  }
+#else
+  std::error_code ec;
+  const fs::path p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : Utf8Of(p);
+#endif
+}
+
+Lock& StartLock() {
+  static Lock lock;
+  return lock;
+}
+
+Child RunProgram(const std::vector<std::string>& argv, const std::string& folder,
+                 const std::string& outFile, const std::string& errFile) {
+  Child c;
+#ifdef _WIN32
+  std::wstring line;
+  for (const auto& a : argv) line += (line.empty() ? L"" : L" ") + ArgvQuoted(Wide(a));
+  const std::wstring app = PathOf(argv.at(0)).wstring();
+  const std::wstring dir = PathOf(folder).wstring();
+  PROCESS_INFORMATION pi{};
+  {
+    // The files' handles are inheritable only while this child is made: no child another
+    // thread makes at the time takes them.
+    const std::lock_guard<Lock> lock(StartLock());
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const auto open = [&](const std::string& name, bool write) {
+      return CreateFileW(PathOf(name).wstring().c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                         write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = open("NUL", false);
+    si.hStdOutput = open(outFile, true);
+    si.hStdError = open(errFile, true);
+    if (si.hStdInput == INVALID_HANDLE_VALUE || si.hStdOutput == INVALID_HANDLE_VALUE ||
+        si.hStdError == INVALID_HANDLE_VALUE) {
+      c.why = "cannot open its output files in " + Utf8Of(PathOf(outFile).parent_path()) + ": " +
+              LastError();
+    } else if (!CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                               dir.c_str(), &si, &pi)) {
+      c.why = "cannot start " + argv[0] + " in " + folder + ": " + LastError();
+    } else {
+      c.started = true;
+    }
+    for (HANDLE h : {si.hStdInput, si.hStdOutput, si.hStdError})
+      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  if (!c.started) return c;
+  DWORD code = 0;
+  if (WaitForSingleObject(pi.hProcess, INFINITE) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(pi.hProcess, &code)) {
+    c.started = false;
+    c.why = "cannot wait for " + argv[0] + ": " + LastError();
+  }
+  c.exitCode = static_cast<int>(code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return c;
+#else
+  std::array<int, 3> stdio = {
+      open("/dev/null", O_RDONLY | O_CLOEXEC),
+      open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644),
+      open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  pid_t pid = -1;
+  if (stdio[0] < 0 || stdio[1] < 0 || stdio[2] < 0) {
+    c.why = "cannot open its output files in " + Utf8Of(PathOf(outFile).parent_path()) + ": " +
+            std::strerror(errno);
+  } else {
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    // Until its exec (Spawn waits for it), so that it inherits no file another thread writes.
+    const std::lock_guard<Lock> lock(StartLock());
+    pid = Spawn(argv, folder, {}, mask, c.why, stdio);
+  }
+  for (const int fd : stdio)
+    if (fd >= 0) close(fd);
+  if (pid < 0) return c;
+  c.started = true;
+  // This child only: another run's are not touched.
+  if (!WaitFor(pid, c.exitCode, c.why, argv[0])) c.started = false;
+  return c;
+#endif
 }
 
 Ran RunTransform(const RunSpec& spec) {
@@ -415,16 +534,10 @@ Ran RunTransform(const RunSpec& spec) {
   const pid_t pid = Spawn(argv, PathOf(spec.folder).string(), env, blocked.old, r.why);
   if (pid < 0) return r;
   r.started = true;
-  int st = 0;
-  pid_t got;
-  do got = waitpid(pid, &st, 0);
-  while (got < 0 && errno == EINTR);
-  if (got < 0) {
+  if (!WaitFor(pid, r.exitCode, r.why, "the transform")) {
     r.started = false;
-    r.why = std::string("cannot wait for the transform: ") + std::strerror(errno);
     return r;
   }
-  r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   // Watched from before the read, so that no write after it is missed.
   const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (watch >= 0 && inotify_add_watch(watch, exchange.parent_path().c_str(),

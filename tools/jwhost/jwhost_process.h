@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/jwhost/jwhost_threads.h"
+
 namespace jwhost {
 
 // The environment variable that carries the batch file and its parameters to cmd.
@@ -66,5 +68,27 @@ std::string ExecProblem(const std::string& exec);
 // Runs the transform and waits for it; reads the exchange file, then watches it for
 // kLateWatchMs while a program the transform started still runs.
 Ran RunTransform(const RunSpec& spec);
+
+// This program's own file (UTF-8); empty when it cannot be told.
+std::string SelfPath();
+
+// A program run to its end in folder, its standard output and error written to files and
+// its input empty. Nothing process-wide is changed (no subreaper, signal mask or
+// environment) and no handle of another run reaches it, so that several threads may run
+// one each: a batch plays each drawing in a jwhost of its own, which watches its transform
+// alone.
+struct Child {
+  bool started = false;
+  std::string why;   // why it could not be started
+  int exitCode = 0;  // 128 + the signal when one ended it (Linux)
+};
+Child RunProgram(const std::vector<std::string>& argv, const std::string& folder,
+                 const std::string& outFile, const std::string& errFile);
+
+// Held by RunProgram while it starts a program. A thread writing a program file takes it
+// too: a program started meanwhile would inherit the file open for writing (until its own
+// exec, or for its life), and the program written could then not be run ("text file
+// busy").
+Lock& StartLock();
 
 }  // namespace jwhost
