@@ -56,7 +56,8 @@ JwwFile::Document Drawing(int n) {
         break;
       case 4:
         Add(e, e.texts, Kind::Text,
-            Text{b, x, y, x + 6, y, 3, 2.5, 2.5, 0, 0, u"ＭＳ ゴシック", u"W" + std::u16string(1, u'0' + i % 10)});
+            Text{b, x, y, x + 6, y, 3, 2.5, 2.5, 0, 0, u"ＭＳ ゴシック",
+                 u"W" + std::u16string(1, u'0' + i % 10)});
         break;
     }
   }
@@ -94,7 +95,9 @@ Cost Between(const Mark& a, const Mark& b) {
 // The medians of a phase's runs, each field on its own.
 struct Phase {
   std::vector<double> wall, cpu, faults;
-  void Add(const Cost& c) { wall.push_back(c.wall), cpu.push_back(c.cpu), faults.push_back(c.faults); }
+  void Add(const Cost& c) {
+    wall.push_back(c.wall), cpu.push_back(c.cpu), faults.push_back(c.faults);
+  }
   Cost Median() const { return {::Median(wall), ::Median(cpu), ::Median(faults)}; }
 };
 
@@ -132,7 +135,8 @@ int main(int argc, char** argv) {
   const JwwFile::Document doc = Drawing(n);
   const fs::path dir = fs::temp_directory_path();
   const std::string tag = std::to_string(::getpid());
-  const fs::path jww = dir / ("t572_bench_" + tag + ".jww"), txt = dir / ("t572_bench_" + tag + ".txt"),
+  const fs::path jww = dir / ("t572_bench_" + tag + ".jww"),
+                 txt = dir / ("t572_bench_" + tag + ".txt"),
                  out = dir / ("t572_bench_" + tag + "_out.jww");
   const std::string jwwBytes = JwwFile::testing::Write(doc, true);
   std::ofstream(jww, std::ios::binary) << jwwBytes;
@@ -158,29 +162,28 @@ int main(int argc, char** argv) {
       JwwFile::ExchangeReport rr;
       const std::string t = JwwFile::ExchangeFile(d, {}, rr);
       const Mark c = Mark::Now();
+      // Each write into a buffer of its own, as a play's write is; checked after its time.
       JwwFile::WriteError we;
-      {
-        std::string back;
-        if (!JwwFile::Write(d, back, we) || back != jwwBytes)
-          return fail("not written back as read: " + we.what);
-      }
+      std::string back;
+      if (!JwwFile::Write(d, back, we)) return fail("not written back: " + we.what);
       const Mark w = Mark::Now();
+      if (back != jwwBytes) return fail("not written back as read");
+      back = std::string();
       const JwwFile::Document edited = Edited(d);
       const Mark x = Mark::Now();
-      {
-        std::string back;
-        if (!JwwFile::Write(edited, back, we) || back.size() != jwwBytes.size())
-          return fail("the edited drawing not written: " + we.what);
-      }
+      if (!JwwFile::Write(edited, back, we))
+        return fail("the edited drawing not written: " + we.what);
       const Mark y = Mark::Now();
-      {
-        std::string back;
-        JwwFile::WriteOptions o;
-        o.fromFields = true;
-        if (!JwwFile::Write(d, back, we, o) || back != jwwBytes)
-          return fail("not written back from the fields: " + we.what);
-      }
+      if (back.size() != jwwBytes.size()) return fail("the edited drawing not of the size meant");
+      back = std::string();
+      JwwFile::WriteOptions o;
+      o.fromFields = true;
+      const Mark y2 = Mark::Now();
+      if (!JwwFile::Write(d, back, we, o)) return fail("not written from the fields: " + we.what);
       const Mark z = Mark::Now();
+      if (back != jwwBytes) return fail("not written back from the fields as read");
+      back = std::string();
+      const Mark z2 = Mark::Now();
       if (!JwwFile::WriteFile(d, out, we, {.overwrite = true})) return fail(we.what);
       const Mark f = Mark::Now();
       entities = d.entities.size();
@@ -188,8 +191,8 @@ int main(int argc, char** argv) {
       pConv.Add(Between(b, c));
       pWrite.Add(Between(c, w));
       pEdited.Add(Between(x, y));
-      pFields.Add(Between(y, z));
-      pFile.Add(Between(z, f));
+      pFields.Add(Between(y2, z));
+      pFile.Add(Between(z2, f));
     }
     {
       const Mark a = Mark::Now();
@@ -217,11 +220,13 @@ int main(int argc, char** argv) {
   std::printf("ratio .jww / exchange per entity (cpu): %.3f (target <= 1: %s)\n", ratio,
               ratio <= 1.0 ? "met" : "missed");
   // Writing against reading the same drawing, per entity; the target is the edited write.
-  std::printf("ratio write / read per entity (cpu): unchanged %.3f, edited %.3f, from fields %.3f"
-              " (target <= 1 edited: %s)\n",
-              w.cpu / j.cpu, e.cpu / j.cpu, f.cpu / j.cpu, e.cpu <= j.cpu ? "met" : "missed");
-  std::printf("ratio write / read per entity (clock): unchanged %.3f, edited %.3f, from fields %.3f;"
-              " median of %d runs\n",
-              w.wall / j.wall, e.wall / j.wall, f.wall / j.wall, runs);
+  std::printf(
+      "ratio write / read per entity (cpu): unchanged %.3f, edited %.3f, from fields %.3f"
+      " (target <= 1 edited: %s)\n",
+      w.cpu / j.cpu, e.cpu / j.cpu, f.cpu / j.cpu, e.cpu <= j.cpu ? "met" : "missed");
+  std::printf(
+      "ratio write / read per entity (clock): unchanged %.3f, edited %.3f, from fields %.3f;"
+      " median of %d runs\n",
+      w.wall / j.wall, e.wall / j.wall, f.wall / j.wall, runs);
   return 0;
 }
