@@ -140,7 +140,9 @@ TEST(JwwWrite, ErasedAndAppendedEntitiesReadBackWithTagsRenumbered) {
 // list) breaks the runs in every place an edit can, and must still give the test writer's
 // bytes for the edited model.
 TEST(JwwWrite, AnyOneEntityErasedGivesTheBytesOfTheEditedModel) {
-  for (const auto& [version, unicode] : {std::pair{300, false}, {700, true}}) {
+  for (const auto& f : {std::pair{300, false}, {700, true}}) {
+    const int version = f.first;
+    const bool unicode = f.second;  // named, not bound: a lambda below uses both
     const std::string source = testing::Write(EveryClass(version), unicode);
     const Document read = MustRead(source);
     auto check = [&](Document& doc, const char* list, std::size_t i) {
