@@ -1,11 +1,18 @@
-// Reading a .jww drawing against reading the same entities from an exchange file, in one run.
-// A drawing of N entities (default 10^6: lines, circles, arcs, points and texts in turn, in
-// two layer groups) is made by the test writer, and its full exchange file by the reader's
-// own conversion; then, alternating, the drawing is read from disk into a document and the
-// exchange file into the library's model (TJGdata::OpenTempFile), each RUNS times (median).
-// Prints the cost per entity of each, their ratio, and the costs of the conversion and of
-// writing the document back as a .jww (in memory).
+// Reading a .jww drawing against reading the same entities from an exchange file, and
+// writing the drawing back against reading it, in one run. A drawing of N entities (default
+// 10^6: lines, circles, arcs, points and texts in turn, in two layer groups) is made by the
+// test writer, and its full exchange file by the reader's own conversion; then, alternating,
+// the drawing is read from disk into a document and the exchange file into the library's
+// model (TJGdata::OpenTempFile), each RUNS times (median). The document is written back as
+// a .jww in memory three ways: unchanged, edited as a play edits it (one entity in a hundred
+// erased, as many appended from their fields), and every entity from its fields (the worst
+// case); and once to disk through the checked write (written, read back, compared, renamed).
+// Each phase is timed on the clock and in the process's CPU time (which a busy machine
+// disturbs less), with its minor page faults. Prints the cost per entity of each, and the
+// ratios .jww / exchange file (reading) and write / read (the .jww).
 //   bench_jww [N] [RUNS]    (Release build)
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,7 +56,8 @@ JwwFile::Document Drawing(int n) {
         break;
       case 4:
         Add(e, e.texts, Kind::Text,
-            Text{b, x, y, x + 6, y, 3, 2.5, 2.5, 0, 0, u"ＭＳ ゴシック", u"W" + std::u16string(1, u'0' + i % 10)});
+            Text{b, x, y, x + 6, y, 3, 2.5, 2.5, 0, 0, u"ＭＳ ゴシック",
+                 u"W" + std::u16string(1, u'0' + i % 10)});
         break;
     }
   }
@@ -61,8 +69,62 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
+// One phase's cost: clock time, the process's CPU time, minor page faults.
+struct Cost {
+  double wall = 0, cpu = 0, faults = 0;
+};
+
+struct Mark {
+  Clock::time_point wall;
+  double cpu;
+  long faults;
+  static Mark Now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return {Clock::now(), t.tv_sec + t.tv_nsec * 1e-9, u.ru_minflt};
+  }
+};
+
+Cost Between(const Mark& a, const Mark& b) {
+  return {std::chrono::duration<double>(b.wall - a.wall).count(), b.cpu - a.cpu,
+          static_cast<double>(b.faults - a.faults)};
+}
+
+// The medians of a phase's runs, each field on its own.
+struct Phase {
+  std::vector<double> wall, cpu, faults;
+  void Add(const Cost& c) {
+    wall.push_back(c.wall), cpu.push_back(c.cpu), faults.push_back(c.faults);
+  }
+  Cost Median() const { return {::Median(wall), ::Median(cpu), ::Median(faults)}; }
+};
+
+void Print(const char* what, const Cost& c, double entities) {
+  std::printf("%-44s %8.1f ms %7.1f ns/entity  cpu %7.1f ns/entity  %8.0f faults\n", what,
+              c.wall * 1e3, c.wall / entities * 1e9, c.cpu / entities * 1e9, c.faults);
+}
+
+// A play's edit: every hundredth entity erased, as many appended as new (from its fields).
+JwwFile::Document Edited(const JwwFile::Document& read) {
+  JwwFile::Document d = read;
+  JwwFile::EntityList& e = d.entities;
+  std::vector<JwwFile::EntityList::Ref> kept;
+  kept.reserve(e.refs.size());
+  std::size_t erased = 0;
+  for (std::size_t i = 0; i < e.refs.size(); ++i)
+    if (i % 100 == 50)
+      ++erased;
+    else
+      kept.push_back(e.refs[i]);
+  for (std::size_t i = 0; i < erased; ++i) {
+    JwwFile::EntityList::Ref r = e.refs[i * 100 + 50];
+    r.at = r.size = 0;
+    kept.push_back(r);
+  }
+  e.refs = std::move(kept);
+  return d;
 }
 
 }  // namespace
@@ -73,61 +135,98 @@ int main(int argc, char** argv) {
   const JwwFile::Document doc = Drawing(n);
   const fs::path dir = fs::temp_directory_path();
   const std::string tag = std::to_string(::getpid());
-  const fs::path jww = dir / ("t572_bench_" + tag + ".jww"), txt = dir / ("t572_bench_" + tag + ".txt");
+  const fs::path jww = dir / ("t572_bench_" + tag + ".jww"),
+                 txt = dir / ("t572_bench_" + tag + ".txt"),
+                 out = dir / ("t572_bench_" + tag + "_out.jww");
   const std::string jwwBytes = JwwFile::testing::Write(doc, true);
   std::ofstream(jww, std::ios::binary) << jwwBytes;
   JwwFile::ExchangeReport rep;
   const std::string text = JwwFile::ExchangeFile(doc, {}, rep);
   std::ofstream(txt, std::ios::binary) << text;
 
-  std::vector<double> tJww, tTxt, tConv, tWrite;
+  Phase pJww, pTxt, pConv, pWrite, pEdited, pFields, pFile;
   std::size_t entities = 0;
   int modelEntities = 0;
+  auto fail = [&](const std::string& what) {
+    std::fprintf(stderr, "bench_jww: %s\n", what.c_str());
+    fs::remove(jww), fs::remove(txt), fs::remove(out);
+    return 1;
+  };
   for (int r = 0; r < runs; ++r) {
     {
-      const auto a = Clock::now();
+      const Mark a = Mark::Now();
       JwwFile::Document d;
       JwwFile::ReadError e;
-      if (!JwwFile::ReadFile(jww, d, e)) {
-        std::fprintf(stderr, "bench_jww: %s\n", e.Text().c_str());
-        return 1;
-      }
-      const auto b = Clock::now();
+      if (!JwwFile::ReadFile(jww, d, e)) return fail(e.Text());
+      const Mark b = Mark::Now();
       JwwFile::ExchangeReport rr;
       const std::string t = JwwFile::ExchangeFile(d, {}, rr);
-      const auto c = Clock::now();
-      std::string back;
+      const Mark c = Mark::Now();
+      // Each write into a buffer of its own, as a play's write is; checked after its time.
       JwwFile::WriteError we;
-      if (!JwwFile::Write(d, back, we) || back != jwwBytes) {
-        std::fprintf(stderr, "bench_jww: not written back as read: %s\n", we.what.c_str());
-        return 1;
-      }
-      const auto w = Clock::now();
+      std::string back;
+      if (!JwwFile::Write(d, back, we)) return fail("not written back: " + we.what);
+      const Mark w = Mark::Now();
+      if (back != jwwBytes) return fail("not written back as read");
+      back = std::string();
+      const JwwFile::Document edited = Edited(d);
+      const Mark x = Mark::Now();
+      if (!JwwFile::Write(edited, back, we))
+        return fail("the edited drawing not written: " + we.what);
+      const Mark y = Mark::Now();
+      if (back.size() != jwwBytes.size()) return fail("the edited drawing not of the size meant");
+      back = std::string();
+      JwwFile::WriteOptions o;
+      o.fromFields = true;
+      const Mark y2 = Mark::Now();
+      if (!JwwFile::Write(d, back, we, o)) return fail("not written from the fields: " + we.what);
+      const Mark z = Mark::Now();
+      if (back != jwwBytes) return fail("not written back from the fields as read");
+      back = std::string();
+      const Mark z2 = Mark::Now();
+      if (!JwwFile::WriteFile(d, out, we, {.overwrite = true})) return fail(we.what);
+      const Mark f = Mark::Now();
       entities = d.entities.size();
-      tJww.push_back(Seconds(a, b));
-      tConv.push_back(Seconds(b, c));
-      tWrite.push_back(Seconds(c, w));
+      pJww.Add(Between(a, b));
+      pConv.Add(Between(b, c));
+      pWrite.Add(Between(c, w));
+      pEdited.Add(Between(x, y));
+      pFields.Add(Between(y2, z));
+      pFile.Add(Between(z2, f));
     }
     {
-      const auto a = Clock::now();
+      const Mark a = Mark::Now();
       JwwGaibu::TJGdata g;
       g.OpenTempFile(txt.u16string());
-      const auto b = Clock::now();
+      const Mark b = Mark::Now();
       modelEntities = g.EntN;
-      tTxt.push_back(Seconds(a, b));
+      pTxt.Add(Between(a, b));
     }
   }
-  fs::remove(jww), fs::remove(txt);
-  const double j = Median(tJww), x = Median(tTxt), c = Median(tConv), w = Median(tWrite);
+  fs::remove(jww), fs::remove(txt), fs::remove(out);
+  const Cost j = pJww.Median(), x = pTxt.Median(), w = pWrite.Median(), e = pEdited.Median(),
+             f = pFields.Median();
+  const double ne = static_cast<double>(entities);
   std::printf("entities: %zu in the drawing (%zu bytes), %d in the exchange file (%zu bytes)\n",
               entities, jwwBytes.size(), modelEntities, text.size());
-  std::printf("read .jww (file to document):       %8.1f ms  %6.1f ns/entity\n", j * 1e3, j / entities * 1e9);
-  std::printf("read exchange file (file to model): %8.1f ms  %6.1f ns/entity\n", x * 1e3, x / modelEntities * 1e9);
-  std::printf("convert document to exchange text:  %8.1f ms  %6.1f ns/entity\n", c * 1e3, c / entities * 1e9);
-  std::printf("write document as .jww (in memory):  %8.1f ms  %6.1f ns/entity\n", w * 1e3,
-              w / entities * 1e9);
-  const double ratio = (j / entities) / (x / modelEntities);
-  std::printf("ratio .jww / exchange per entity: %.3f (target <= 1: %s); median of %d runs\n", ratio,
-              ratio <= 1.0 ? "met" : "missed", runs);
+  Print("read .jww (file to document)", j, ne);
+  Print("read exchange file (file to model)", x, modelEntities);
+  Print("convert document to exchange text", pConv.Median(), ne);
+  Print("write .jww unchanged (in memory)", w, ne);
+  Print("write .jww, 1 % erased + 1 % new (in memory)", e, ne);
+  Print("write .jww, every entity from its fields", f, ne);
+  Print("write .jww to disk (checked, renamed)", pFile.Median(), ne);
+  const double ratio = (j.cpu / ne) / (x.cpu / modelEntities);
+  std::printf("ratio .jww / exchange per entity (cpu): %.3f (target <= 1: %s)\n", ratio,
+              ratio <= 1.0 ? "met" : "missed");
+  // Writing against reading the same drawing, per entity; the target is the edited write.
+  std::printf(
+      "ratio write / read per entity (cpu): unchanged %.3f, edited %.3f, from fields %.3f"
+      " (target <= 1 edited: %s)\n",
+      w.cpu / j.cpu, e.cpu / j.cpu, f.cpu / j.cpu, e.cpu <= j.cpu ? "met" : "missed");
+  std::printf(
+      "ratio write / read per entity (clock): unchanged %.3f, edited %.3f, from fields %.3f;"
+      " median of %d runs\n",
+      w.wall / j.wall, e.wall / j.wall, f.wall / j.wall, runs);
   return 0;
 }

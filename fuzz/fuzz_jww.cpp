@@ -62,6 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(JwwFile::Read(written, back, error));
     FUZZ_CHECK(JwwFile::testing::SameModel(back, doc));
   }
+  // One entity erased: the kept bytes go out in runs around it, the tags and counts that
+  // changed made afresh; read back, the edited model.
+  if (doc.source.odd.empty() && !doc.entities.refs.empty()) {
+    JwwFile::Document edited = doc;
+    auto& refs = edited.entities.refs;
+    refs.erase(refs.begin() + static_cast<std::ptrdiff_t>(bytes.size() % refs.size()));
+    if (JwwFile::Write(edited, written, refused)) {
+      JwwFile::Document back;
+      FUZZ_CHECK(JwwFile::Read(written, back, error));
+      FUZZ_CHECK(JwwFile::testing::SameModel(back, edited));
+    }
+  }
 
   JwwFile::ExchangeOptions o;
   o.paperUnits = (mode & 1) != 0;

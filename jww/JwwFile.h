@@ -261,6 +261,11 @@ void SheetSize(std::uint32_t sheet, double& w, double& h);
 
 // ---- As the host passes it ------------------------------------------------------------
 
+// The flag bit in which entities of a kind keep an attribute mark of the exchange file (mark
+// 0 … 4: "z1" hatch, "z2" figure, "z3" dimension, "z4" fitting, "z5" fitting outside the
+// envelope), or 0 when the kind has none for it.
+std::uint16_t MarkFlag(Kind kind, int mark);
+
 struct ExchangeOptions {
   bool paperUnits = false;   // coordinates as stored, with a "bz" line (#bz)
   bool utf8 = false;         // UTF-8 with a byte-order mark; else Shift-JIS (CP932)

@@ -36,6 +36,28 @@ constexpr FlagBits kBlockFlags{{0, 0x0800, 0x2000, 0x1000, 0}};
 constexpr FlagBits kDimensionFlags{{0, 0, 0x2000, 0, 0}};
 constexpr FlagBits kSolidFlags{{0x0020, 0, 0, 0, 0}};
 
+const FlagBits& FlagsOf(Kind kind) {
+  static constexpr FlagBits kNone{};
+  switch (kind) {
+    case Kind::Line:
+      return kLineFlags;
+    case Kind::Arc:
+    case Kind::Point:
+      return kCurveFlags;
+    case Kind::Text:
+      return kTextFlags;
+    case Kind::Solid:
+      return kSolidFlags;
+    case Kind::Insertion:
+      return kBlockFlags;
+    case Kind::Dimension:
+      return kDimensionFlags;
+    case Kind::Definition:
+      break;
+  }
+  return kNone;
+}
+
 int AttrOf(std::uint16_t flags, const FlagBits& map) {
   int a = 0;
   for (int k = 0; k < 5; ++k)
@@ -618,6 +640,10 @@ class Writer {
 };
 
 }  // namespace
+
+std::uint16_t MarkFlag(Kind kind, int mark) {
+  return mark >= 0 && mark < 5 ? FlagsOf(kind).bit[mark] : 0;
+}
 
 std::string ExchangeFile(const Document& doc, const ExchangeOptions& options,
                          ExchangeReport& report) {

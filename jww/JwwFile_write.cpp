@@ -2,6 +2,8 @@
 // count and class/object tag rebuilt from the order of the lists (an entity's tag depends on
 // everything before it), each body as read or, for a new or changed entity, from its fields
 // in the layout the reader reads. Every check is made before the first byte goes out.
+// Bytes the source holds in the same order (the header, runs of kept bodies and their tags,
+// the images) go out as one copy per run rather than record by record.
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "jww/JwwFile.h"
 #include "jww/JwwFile_classes.h"
 #include "util/platform.h"
+#include "util/platform_codec.h"
 
 namespace JwwFile {
 
@@ -74,11 +77,15 @@ class Writer {
       throw Refuse{"the bytes the document was read from; its source does not match it"};
     if (!s.odd.empty()) throw Refuse{"a file this writer gives back byte for byte; " + s.odd};
     CheckHeader();
-    out_.reserve(src_.size() + src_.size() / 8);
-    out_.append(src_.substr(0, s.headerEnd));
+    // Room for the whole file at once, in big pages: faulting tens of megabytes in page by
+    // page costs more than copying them.
+    Platform::detail::ReserveLarge(
+        out_, src_.size() + 128 * (New(doc_.entities) + New(doc_.definitions)));
+    Copy(0, s.headerEnd);
     List(doc_.entities, ListKind::Main, 0);
     List(doc_.definitions, ListKind::Definitions, 0);
-    out_.append(src_.substr(s.tailAt));
+    Copy(s.tailAt, src_.size() - s.tailAt);
+    Flush();
   }
 
  private:
@@ -92,6 +99,40 @@ class Writer {
   bool fromFields_;
   std::uint32_t nextIndex_ = 1;
   std::uint32_t classIndex_[kClassCount] = {};
+  // The source's bytes [runAt_, runEnd_) still to be copied.
+  std::size_t runAt_ = 0, runEnd_ = 0;
+
+  // The entities written from their fields, every list (for the room to reserve).
+  static std::size_t New(const EntityList& l) {
+    std::size_t n = 0;
+    for (const EntityList::Ref& r : l.refs) n += r.size == 0;
+    for (const Definition& d : l.definitions) n += New(d.list);
+    return n;
+  }
+
+  // The source's bytes at [at, at + n) to be written next: joined to the run when it ends
+  // there.
+  void Copy(std::size_t at, std::size_t n) {
+    if (n == 0) return;
+    if (runEnd_ != at || runEnd_ == runAt_) Flush(), runAt_ = at;
+    runEnd_ = at + n;
+  }
+  void Flush() {
+    if (runEnd_ != runAt_) out_.append(src_.data() + runAt_, runEnd_ - runAt_);
+    runAt_ = runEnd_ = 0;
+  }
+  // Bytes made here (a count, a tag) that the source may hold at `at`: copied from there
+  // when it does, so that a run goes on; written otherwise.
+  void Made(const char* b, std::size_t n, std::size_t at) {
+    if (at <= src_.size() && n <= src_.size() - at && std::memcmp(src_.data() + at, b, n) == 0)
+      Copy(at, n);
+    else
+      Put(b, n);
+  }
+  void Put(const char* b, std::size_t n) {
+    if (runEnd_ != runAt_) Flush();
+    out_.append(b, n);
+  }
 
   // The header is written as read: its fields in the document must not have changed.
   void CheckHeader() {
@@ -124,15 +165,18 @@ class Writer {
                    " was changed, and the header is only written as read"};
   }
 
-  void U8(unsigned v) { out_.push_back(static_cast<char>(v)); }
+  void U8(unsigned v) {
+    const char b = static_cast<char>(v);
+    Put(&b, 1);
+  }
   void U16(unsigned v) {
     const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)};
-    out_.append(b, 2);
+    Put(b, 2);
   }
   void U32(std::uint32_t v) {
     const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF),
                        static_cast<char>(v >> 16 & 0xFF), static_cast<char>(v >> 24)};
-    out_.append(b, 4);
+    Put(b, 4);
   }
   void F64(double d) {
     const std::uint64_t u = std::bit_cast<std::uint64_t>(d);
@@ -168,34 +212,58 @@ class Writer {
                    " that Shift-JIS can hold, as this drawing's strings "
                    "are stored in it; it holds a character Shift-JIS cannot"};
     Length(bytes.size());
-    out_ += bytes;
+    Put(bytes.data(), bytes.size());
   }
 
+  // A count or a tag, made before it is written.
+  struct Small {
+    char b[32];
+    std::size_t n = 0;
+    void U16(unsigned v) {
+      b[n++] = static_cast<char>(v & 0xFF), b[n++] = static_cast<char>(v >> 8 & 0xFF);
+    }
+    void U32(std::uint32_t v) { U16(v & 0xFFFF), U16(v >> 16); }
+  };
+
+  // The list's count, where the source may hold it: right after the bytes copied last (the
+  // header, a definition's own fields).
   void Count(const EntityList& l) {
     const std::size_t n = l.refs.size();
     if (n > 0xFFFFFFFFu) throw Refuse{"a list of fewer than 2^32 entities"};
+    Small c;
     if (n < 0xFFFF && !l.longCount) {
-      U16(static_cast<unsigned>(n));
+      c.U16(static_cast<unsigned>(n));
     } else {
-      U16(0xFFFF), U32(static_cast<std::uint32_t>(n));
+      c.U16(0xFFFF), c.U32(static_cast<std::uint32_t>(n));
     }
+    if (runEnd_ != runAt_)
+      Made(c.b, c.n, runEnd_);
+    else
+      Put(c.b, c.n);
   }
 
-  void Tag(ClassId c) {
+  // The object's tag; a kept body's source holds a tag just before it.
+  void Tag(ClassId c, const EntityList::Ref& r, bool kept) {
+    Small t;
     const std::uint32_t i = classIndex_[c];
     if (i == 0) {
       const std::uint16_t schema =
           doc_.source.schema[c] ? doc_.source.schema[c] : static_cast<std::uint16_t>(ver_);
-      U16(0xFFFF), U16(schema), U16(static_cast<unsigned>(kClassNames[c].size()));
-      out_.append(kClassNames[c]);
+      t.U16(0xFFFF), t.U16(schema), t.U16(static_cast<unsigned>(kClassNames[c].size()));
+      std::memcpy(t.b + t.n, kClassNames[c].data(), kClassNames[c].size());
+      t.n += kClassNames[c].size();
       classIndex_[c] = nextIndex_++;
     } else if (i < 0x7FFF) {
-      U16(0x8000 | i);
+      t.U16(0x8000 | i);
     } else {
-      U16(0x7FFF), U32(0x80000000u | i);
+      t.U16(0x7FFF), t.U32(0x80000000u | i);
     }
     if (nextIndex_ >= 0x7FFFFFFFu) throw Refuse{"fewer than 2^31 records in the archive"};
     ++nextIndex_;
+    if (kept && r.at >= t.n)
+      Made(t.b, t.n, r.at - t.n);
+    else
+      Put(t.b, t.n);
   }
 
   void List(const EntityList& l, ListKind kind, int depth) {
@@ -207,14 +275,12 @@ class Writer {
         throw Refuse{
             "block definitions only in the block-definition list; it holds another "
             "entity"};
-      Tag(ClassOf(r.kind));
       const bool kept = r.size != 0 && !fromFields_;
-      if (kept) {
-        if (r.at < doc_.source.headerEnd || r.at > doc_.source.tailAt ||
-            r.size > doc_.source.tailAt - r.at)
-          throw Refuse{"entity bodies within the source's lists; one lies outside them"};
-        out_.append(src_.substr(r.at, r.size));
-      }
+      if (kept && (r.at < doc_.source.headerEnd || r.at > doc_.source.tailAt ||
+                   r.size > doc_.source.tailAt - r.at))
+        throw Refuse{"entity bodies within the source's lists; one lies outside them"};
+      Tag(ClassOf(r.kind), r, kept);
+      if (kept) Copy(r.at, r.size);
       switch (r.kind) {
         case Kind::Line:
           if (!kept) LineFields(At(l.lines, r));

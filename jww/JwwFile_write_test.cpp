@@ -135,6 +135,36 @@ TEST(JwwWrite, ErasedAndAppendedEntitiesReadBackWithTagsRenumbered) {
   }
 }
 
+// The writer copies what it keeps in runs of the source's bytes, tags and counts among them
+// where they are unchanged: erasing any one entity (of the main list, or of a definition's
+// list) breaks the runs in every place an edit can, and must still give the test writer's
+// bytes for the edited model.
+TEST(JwwWrite, AnyOneEntityErasedGivesTheBytesOfTheEditedModel) {
+  for (const auto& f : {std::pair{300, false}, {700, true}}) {
+    const int version = f.first;
+    const bool unicode = f.second;  // named, not bound: a lambda below uses both
+    const std::string source = testing::Write(EveryClass(version), unicode);
+    const Document read = MustRead(source);
+    auto check = [&](Document& doc, const char* list, std::size_t i) {
+      SCOPED_TRACE(std::to_string(version) + " " + list + " " + std::to_string(i));
+      const std::string bytes = MustWrite(doc);
+      EXPECT_EQ(bytes, testing::Write(doc, unicode));
+      EXPECT_TRUE(testing::SameModel(MustRead(bytes), doc));
+    };
+    for (std::size_t i = 0; i < read.entities.size(); ++i) {
+      Document doc = read;
+      doc.entities.refs.erase(doc.entities.refs.begin() + static_cast<std::ptrdiff_t>(i));
+      check(doc, "main", i);
+    }
+    for (std::size_t i = 0; i < read.definitions.definitions.at(0).list.size(); ++i) {
+      Document doc = read;
+      auto& refs = doc.definitions.definitions[0].list.refs;
+      refs.erase(refs.begin() + static_cast<std::ptrdiff_t>(i));
+      check(doc, "definition", i);
+    }
+  }
+}
+
 struct Refusal {
   const char* name;
   void (*edit)(Document&);

@@ -82,7 +82,6 @@ std::vector<std::string> LeftOutNotes(const std::vector<std::uint64_t>& offsets)
   return out;
 }
 
-
 bool IsJwwFile(const std::string& path) {
   std::ifstream f(PathOf(path), std::ios::binary);
   char sig[8] = {};
@@ -128,7 +127,6 @@ class Appender {
   }
   std::map<std::string, std::size_t> skipped;  // what was not carried over, by kind
   std::size_t added = 0;
-  std::size_t marked = 0;  // entities sent with attribute marks (z1…z5), not carried over
 
   void Add(const JwwGaibu::TJGdata& g) {
     using namespace JwwGaibu;
@@ -163,17 +161,32 @@ class Appender {
           Solid(e.att, e.Color, {e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, e.x4, e.y4});
           break;
         }
+        case kEntSld2: {
+          // Its second corner repeated: the corners the exchange file's reader keeps.
+          const auto& e = g.EntSld2[n.no];
+          Solid(e.att, e.Color, {e.x1, e.y1, e.x2, e.y2, e.x2, e.y2, e.x2, e.y2});
+          break;
+        }
+        case kEntSldC:
+          Circular(g.EntSldC[n.no], 101);
+          break;
+        case kEntSldE:
+          Circular(g.EntSldE[n.no], 111);
+          break;
+        case kEntSldO:
+          Circular(g.EntSldO[n.no], 105);
+          break;
+        case kEntSldG:
+          Circular(g.EntSldG[n.no], 106);
+          break;
         case kEntDim:
-          ++skipped["dimension"];
+          Dimension(g.EntDim[n.no]);
           break;
         case kEntBlk:
-          ++skipped["block insertion (\"BL\")"];
-          break;
-        case kEntSld2:
-          ++skipped["solid of two points"];
+          Block(g.EntBlk[n.no]);
           break;
         default:
-          ++skipped["circular solid"];
+          ++skipped["entity of kind " + std::to_string(n.yn)];
           break;
       }
     }
@@ -184,14 +197,23 @@ class Appender {
   bool paper_;
   std::uint32_t curveBase_ = 0;
 
-  JwwFile::Base BaseOf(const JwwGaibu::TJwwEntAttr& a) {
+  // The base record of an entity of that kind: its attribute marks in the flag bits the
+  // kind keeps them in; a mark the kind has no bit for is counted as not carried.
+  JwwFile::Base BaseOf(const JwwGaibu::TJwwEntAttr& a, JwwFile::Kind kind, const char* what) {
     JwwFile::Base b;
     b.group = static_cast<std::uint16_t>(a.LGrp & 15);
     b.layer = static_cast<std::uint16_t>(a.Lay & 15);
     b.colour = static_cast<std::uint16_t>(a.Col);
     b.penStyle = static_cast<std::uint8_t>(a.Ltp);
     b.width = static_cast<std::uint16_t>(a.Wid);
-    if (a.Attr != 0) ++marked;
+    for (int k = 0; k < 5; ++k) {
+      if ((a.Attr & (1 << k)) == 0) continue;
+      if (const std::uint16_t f = JwwFile::MarkFlag(kind, k))
+        b.flags |= f;
+      else
+        ++skipped["attribute mark \"z" + std::to_string(k + 1) + "\" of " + what +
+                  " (the .jww keeps none for it)"];
+    }
     return b;
   }
   double K(const JwwFile::Base& b) const { return paper_ ? 1.0 : d_.groups[b.group].scale; }
@@ -204,7 +226,7 @@ class Appender {
 
   void Line(const JwwGaibu::TJwwEntLine& s) {
     JwwFile::Line e;
-    e.b = BaseOf(s.att);
+    e.b = BaseOf(s.att, JwwFile::Kind::Line, "a line");
     // A polyline's segments share a curve number of their own.
     if (s.CrvNo != 0) e.b.curve = curveBase_ + static_cast<std::uint32_t>(s.CrvNo);
     const double k = K(e.b);
@@ -213,7 +235,7 @@ class Appender {
   }
   void Circle(const JwwGaibu::TJwwEntCircle& s) {
     JwwFile::Arc e;
-    e.b = BaseOf(s.att);
+    e.b = BaseOf(s.att, JwwFile::Kind::Arc, "a circle");
     const double k = K(e.b);
     e.cx = s.cx / k, e.cy = s.cy / k, e.r = s.cr / k;
     e.sweep = 2 * std::numbers::pi;
@@ -222,7 +244,7 @@ class Appender {
   }
   void Arc(const JwwGaibu::TJwwEntArc& s) {
     JwwFile::Arc e;
-    e.b = BaseOf(s.att);
+    e.b = BaseOf(s.att, JwwFile::Kind::Arc, "an arc");
     const double k = K(e.b);
     e.cx = s.cx / k, e.cy = s.cy / k, e.r = s.cr / k;
     e.flatness = s.he, e.tilt = s.ka * kRadians;
@@ -235,14 +257,14 @@ class Appender {
   }
   void Point(const JwwGaibu::TJwwEntPnt& s) {
     JwwFile::Point e;
-    e.b = BaseOf(s.att);
+    e.b = BaseOf(s.att, JwwFile::Kind::Point, "a point");
     const double k = K(e.b);
     e.x = s.px / k, e.y = s.py / k;
     Push(JwwFile::Kind::Point, d_.entities.points, e);
   }
   void Mark(const JwwGaibu::TJwwEntMark& s) {
     JwwFile::Point e;
-    e.b = BaseOf(s.att);
+    e.b = BaseOf(s.att, JwwFile::Kind::Point, "a mark");
     e.b.penStyle = 100;  // a marker
     const double k = K(e.b);
     e.x = s.px / k, e.y = s.py / k;
@@ -252,8 +274,12 @@ class Appender {
     Push(JwwFile::Kind::Point, d_.entities.points, e);
   }
   void Text(const JwwGaibu::TJwwEntText& s) {
+    Push(JwwFile::Kind::Text, d_.entities.texts,
+         TextOf(s, BaseOf(s.att, JwwFile::Kind::Text, "a text")));
+  }
+  JwwFile::Text TextOf(const JwwGaibu::TJwwEntText& s, const JwwFile::Base& base) {
     JwwFile::Text e;
-    e.b = BaseOf(s.att);
+    e.b = base;
     e.b.penStyle = static_cast<std::uint8_t>(std::clamp(s.cc, 0, 8) + 1);  // the base point
     e.b.width = 0;                       // a text's width field holds dimension flags
     if (s.no == 1) e.b.flags |= 0x0020;  // "cv": vertical
@@ -276,17 +302,86 @@ class Appender {
       font = font.substr(1, font.size() - 2);
     e.font = font;
     e.text = s.st;
-    Push(JwwFile::Kind::Text, d_.entities.texts, e);
+    return e;
   }
   void Solid(const JwwGaibu::TJwwEntAttr& a, int rgb, std::array<double, 8> v) {
     JwwFile::Solid e;
-    e.b = BaseOf(a);
+    e.b = BaseOf(a, JwwFile::Kind::Solid, "a solid");
     e.b.penStyle = 1;  // a quadrilateral (below 101)
     const double k = K(e.b);
     for (double& x : v) x /= k;
     e.v = v;
     e.rgb = static_cast<std::uint32_t>(rgb);
     Push(JwwFile::Kind::Solid, d_.entities.solids, e);
+  }
+  // Centre, radius, flatness, tilt, start, sweep, then the code or the inner radius: the
+  // exchange file's order, which is the file's (pen style: the kind of circular solid).
+  template <class Sld>
+  void Circular(const Sld& s, std::uint8_t style) {
+    JwwFile::Solid e;
+    e.b = BaseOf(s.att, JwwFile::Kind::Solid, "a circular solid");
+    e.b.penStyle = style;
+    const double k = K(e.b);
+    double last;
+    if constexpr (requires { s.ri; })
+      last = s.ri / k;
+    else
+      last = s.fl;
+    e.v = {s.cx / k,        s.cy / k,        s.cr / k,        s.he,
+           s.ka * kRadians, s.sa * kRadians, s.da * kRadians, last};
+    e.rgb = static_cast<std::uint32_t>(s.Color);
+    Push(JwwFile::Kind::Solid, d_.entities.solids, e);
+  }
+  // Its line and its text, each in its own layer and pen, as the host's reader took them;
+  // the dimension's own record in the layer of its "cs" line, with the line's pen. From
+  // version 420 the SXF members are stored too: the exchange file has none, so mode 0 and
+  // empty extension lines and points in the dimension's layer.
+  void Dimension(const JwwGaibu::TJwwEntDim& s) {
+    JwwFile::Dimension e;
+    e.b = BaseOf(s.att, JwwFile::Kind::Dimension, "a dimension");
+    e.b.colour = static_cast<std::uint16_t>(s.lin.att.Col);
+    e.b.penStyle = static_cast<std::uint8_t>(s.lin.att.Ltp);
+    e.b.width = static_cast<std::uint16_t>(s.lin.att.Wid);
+    JwwGaibu::TJwwEntAttr plain = s.lin.att;
+    plain.Attr = 0;  // the marks are the dimension's own
+    e.line.b = BaseOf(plain, JwwFile::Kind::Line, "a dimension's line");
+    const double k = K(e.line.b);
+    e.line.x1 = s.lin.x1 / k, e.line.y1 = s.lin.y1 / k;
+    e.line.x2 = s.lin.x2 / k, e.line.y2 = s.lin.y2 / k;
+    plain = s.txt.att;
+    plain.Attr = 0;
+    e.text = TextOf(s.txt, BaseOf(plain, JwwFile::Kind::Text, "a dimension's text"));
+    e.sxf = d_.version >= 420;
+    JwwFile::Base empty;
+    empty.group = e.b.group, empty.layer = e.b.layer;
+    e.ext1.b = e.ext2.b = empty;
+    for (auto& p : e.points) p.b = empty;
+    Push(JwwFile::Kind::Dimension, d_.entities.dimensions, e);
+  }
+  // An insertion of the definition the name names (the first of that name, as the
+  // conversion names an insertion by the first definition of its number); scale 1 and no
+  // rotation, which the exchange file has no field for. A name the drawing defines no block
+  // for cannot be carried.
+  void Block(const JwwGaibu::TJwwEntBlk& s) {
+    const JwwFile::Definition* def = Named(d_.definitions, s.nam);
+    if (!def) {
+      ++skipped["block insertion (\"BL\") of a name the drawing has no definition of"];
+      return;
+    }
+    JwwFile::Insertion e;
+    e.b = BaseOf(s.att, JwwFile::Kind::Insertion, "a block insertion");
+    const double k = K(e.b);
+    e.x = s.px / k, e.y = s.py / k;
+    e.definition = def->number;
+    Push(JwwFile::Kind::Insertion, d_.entities.insertions, e);
+  }
+  static const JwwFile::Definition* Named(const JwwFile::EntityList& l,
+                                          const std::u16string& name) {
+    for (const JwwFile::Definition& def : l.definitions) {
+      if (JwwFile::DisplayName(def.name) == name) return &def;
+      if (const JwwFile::Definition* inner = Named(def.list, name)) return inner;
+    }
+    return nullptr;
   }
 };
 
@@ -340,10 +435,7 @@ bool WriteJwwAfter(const std::string& in, const std::string& out, const JwwAfter
   for (const auto& [kind, n] : add.skipped)
     notes.push_back("not carried into the .jww: " + std::to_string(n) + " x " + kind +
                     " of the answer (not modelled by the writer)");
-  if (add.marked)
-    notes.push_back("not carried into the .jww: the attribute marks (z1…z5) of " +
-                    Plural(add.marked, "entity", "entities") + " of the answer");
-  complete = add.skipped.empty() && add.marked == 0;
+  complete = add.skipped.empty();
   if (inPlace && after.erased.empty() && add.added == 0) {
     notes.push_back("nothing to change: " + in + " is left as it was");
     return true;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -265,7 +266,8 @@ std::vector<std::string> EntitiesOf(const fs::path& file) {
   auto row = [&](const JwwGaibu::TJwwEntAttr& a, std::initializer_list<double> v, int yn) {
     std::string s = std::to_string(yn) + ": " + std::to_string(a.LGrp) + "-" +
                     std::to_string(a.Lay) + " " + std::to_string(a.Col) + "/" +
-                    std::to_string(a.Ltp) + "/" + std::to_string(a.Wid);
+                    std::to_string(a.Ltp) + "/" + std::to_string(a.Wid) + " z" +
+                    std::to_string(a.Attr);
     for (const double x : v) {
       char b[32];
       std::snprintf(b, sizeof b, " %.9g", std::fabs(x) < 1e-9 ? 0.0 : x);
@@ -305,6 +307,29 @@ std::vector<std::string> EntitiesOf(const fs::path& file) {
       case JwwGaibu::kEntMark: {
         const auto& e = g.EntMark[n.no];
         row(e.att, {e.px, e.py, e.bai, e.ang, double(e.cod)}, n.yn);
+        break;
+      }
+      case JwwGaibu::kEntDim: {
+        const auto& e = g.EntDim[n.no];
+        row(e.att, {e.lin.x1, e.lin.y1, e.lin.x2, e.lin.y2, e.txt.x1, e.txt.y1, e.txt.x2, e.txt.y2},
+            n.yn);
+        out.back() += " " + Platform::Utf16ToUtf8(e.txt.st);
+        break;
+      }
+      case JwwGaibu::kEntBlk: {
+        const auto& e = g.EntBlk[n.no];
+        row(e.att, {e.px, e.py}, n.yn);
+        out.back() += " " + Platform::Utf16ToUtf8(e.nam);
+        break;
+      }
+      case JwwGaibu::kEntSld2: {
+        const auto& e = g.EntSld2[n.no];
+        row(e.att, {e.x1, e.y1, e.x2, e.y2, double(e.Color)}, n.yn);
+        break;
+      }
+      case JwwGaibu::kEntSld3: {
+        const auto& e = g.EntSld3[n.no];
+        row(e.att, {e.x1, e.y1, e.x2, e.y2, e.x3, e.y3, double(e.Color)}, n.yn);
         break;
       }
       case JwwGaibu::kEntSld4: {
@@ -426,8 +451,8 @@ TEST_F(JwwJwhost, PlayNeverPutsTheDrawingAtRisk) {
 }
 
 // An answer of every kind the drawing after can hold, in layer group 1 (1:200) layer 2:
-// each appended in the order sent, in paper millimetres; a block insertion is named as not
-// carried over (status 1: not the whole drawing after), and convert gives back what the exchange file output holds.
+// each appended in the order sent, in paper millimetres; a block insertion of a name the
+// drawing defines no block for is named as not carried over (status 1: not the whole drawing after), and convert gives back what the exchange file output holds.
 TEST_F(JwwJwhost, PlayAppendsEachKindOfTheAnswer) {
   const JwwFile::Document doc = WithoutInsertions();
   const fs::path jww = dir / "drawing.jww", run = dir / "run";
@@ -504,6 +529,186 @@ TEST_F(JwwJwhost, PlayAppendsEachKindOfTheAnswer) {
   EXPECT_NE(ReadAll(dir / "err.txt").find("drawing.jww.bak, which exists"), std::string::npos);
   EXPECT_EQ(ReadAll(jww), after);
   EXPECT_EQ(ReadAll(dir / "drawing.jww.bak"), before);
+}
+
+// Each kind of answer the drawing after can hold beside the commonest ones, in layer group
+// 1 (1:200) layer 2, played into a version-600 drawing: the entity appended last has the
+// fields meant (paper millimetres, radians, the flag bit of its attribute mark), and
+// convert of the .jww gives what the exchange file output of the same run holds. What it
+// cannot hold is named with its count (status 1), the rest written all the same.
+TEST_F(JwwJwhost, PlayCarriesDimensionsBlocksSolidsAndMarks) {
+  using K = JwwFile::Kind;
+  using D = JwwFile::Document;
+  constexpr double kPi = 3.141592653589793;
+  const JwwFile::Document doc = WithoutInsertions();
+  const fs::path jww = dir / "drawing.jww", run = dir / "run";
+  std::ofstream(jww, std::ios::binary) << JwwFile::testing::Write(doc, false);
+  fs::create_directories(run);
+  fs::copy_file(RECOLOUR_BAT_FILE, run / "recolour.bat");
+  const fs::path exe =
+      Script(run / "answer.sh", "cp \"$(dirname \"$0\")/answer.txt\" JWC_TEMP.TXT\n");
+  auto solid = [](const D& d) { return d.entities.solids.back(); };
+  const struct {
+    const char* name;
+    std::initializer_list<std::string_view> lines;
+    K kind;
+    const char* notCarried;  // what the notes name, or nullptr: the whole answer carried
+    std::function<void(const D&)> check;
+  } rows[] = {
+      {"dimension",
+       {"lc2", "z3", "msg", " 0 -200 400 -200", "cn2", "cs 160 -180 80 0 \"1000"},
+       K::Dimension,
+       nullptr,
+       [](const D& d) {
+         const auto& m = d.entities.dimensions.back();
+         EXPECT_EQ(m.b.group, 1);
+         EXPECT_EQ(m.b.layer, 2);
+         EXPECT_EQ(m.b.flags, 0x2000);
+         EXPECT_EQ(m.line.b.colour, 2);
+         EXPECT_EQ(m.line.b.flags, 0);
+         EXPECT_DOUBLE_EQ(m.line.y1, -1.0);
+         EXPECT_DOUBLE_EQ(m.line.x2, 2.0);
+         EXPECT_EQ(m.text.text, u"1000");
+         EXPECT_EQ(m.text.kind, 2u);
+         EXPECT_DOUBLE_EQ(m.text.x1, 0.8);
+         EXPECT_DOUBLE_EQ(m.text.x2, 1.2);
+         EXPECT_TRUE(m.sxf);  // version 600 stores the SXF members
+       }},
+      {"block by name",
+       {"BL 400 600 pair"},
+       K::Insertion,
+       nullptr,
+       [](const D& d) {
+         const auto& b = d.entities.insertions.back();
+         EXPECT_EQ(b.definition, 0u);
+         EXPECT_DOUBLE_EQ(b.x, 2.0);
+         EXPECT_DOUBLE_EQ(b.y, 3.0);
+         EXPECT_EQ(b.scaleX, 1.0);
+         EXPECT_EQ(b.scaleY, 1.0);
+         EXPECT_EQ(b.rotation, 0.0);
+       }},
+      {"block of a name with a blank, marked",
+       {"z2", "BL 0 -200 \"with pair"},
+       K::Insertion,
+       nullptr,
+       [](const D& d) {
+         EXPECT_EQ(d.entities.insertions.back().definition, 1u);
+         EXPECT_EQ(d.entities.insertions.back().b.flags, 0x0800);
+       }},
+      {"solid of two points",
+       {"sl 0 0 200 100"},
+       K::Solid,
+       nullptr,
+       [&](const D& d) {
+         EXPECT_EQ(solid(d).b.penStyle, 1);
+         EXPECT_EQ(solid(d).v, (std::array<double, 8>{0, 0, 1, 0.5, 1, 0.5, 1, 0.5}));
+       }},
+      {"circle solid in RGB",
+       {"lc10 4227327", "sc 200 400 100 1 30 0 90 0"},
+       K::Solid,
+       nullptr,
+       [&](const D& d) {
+         const auto s = solid(d);
+         EXPECT_EQ(s.b.penStyle, 101);
+         EXPECT_EQ(s.b.colour, 10);
+         EXPECT_EQ(s.rgb, 4227327u);
+         EXPECT_DOUBLE_EQ(s.v[0], 1.0);
+         EXPECT_DOUBLE_EQ(s.v[2], 0.5);
+         EXPECT_EQ(s.v[3], 1.0);
+         EXPECT_DOUBLE_EQ(s.v[4], kPi / 6);
+         EXPECT_DOUBLE_EQ(s.v[6], kPi / 2);
+         EXPECT_EQ(s.v[7], 0.0);
+       }},
+      {"circumference solid",
+       {"lc5", "se 200 400 100 0.5 0 0 360 100"},
+       K::Solid,
+       nullptr,
+       [&](const D& d) {
+         EXPECT_EQ(solid(d).b.penStyle, 111);
+         EXPECT_EQ(solid(d).b.colour, 5);
+         EXPECT_DOUBLE_EQ(solid(d).v[6], 2 * kPi);
+         EXPECT_EQ(solid(d).v[7], 100.0);
+       }},
+      {"ring solid, hatched",
+       {"z1", "so 0 0 200 1 0 0 360 100"},
+       K::Solid,
+       nullptr,
+       [&](const D& d) {
+         EXPECT_EQ(solid(d).b.penStyle, 105);
+         EXPECT_EQ(solid(d).b.flags, 0x0020);
+         EXPECT_DOUBLE_EQ(solid(d).v[7], 0.5);  // the inner radius, 100 at 1:200
+       }},
+      {"ring solid of kind 2",
+       {"sg 0 0 200 0.5 45 0 180 40"},
+       K::Solid,
+       nullptr,
+       [&](const D& d) {
+         EXPECT_EQ(solid(d).b.penStyle, 106);
+         EXPECT_DOUBLE_EQ(solid(d).v[3], 0.5);
+         EXPECT_DOUBLE_EQ(solid(d).v[4], kPi / 4);
+         EXPECT_DOUBLE_EQ(solid(d).v[7], 0.2);
+       }},
+      {"line of every mark",
+       {"z1", "z2", "z3", "z5", " 0 0 100 0"},
+       K::Line,
+       nullptr,
+       [](const D& d) {
+         EXPECT_EQ(d.entities.lines.back().b.flags, 0x0020 | 0x0800 | 0x2000 | 0x8000);
+       }},
+      {"arc fitting",
+       {"z4", "ci 0 0 100 0 90 1 0"},
+       K::Arc,
+       nullptr,
+       [](const D& d) { EXPECT_EQ(d.entities.arcs.back().b.flags, 0x0080); }},
+      {"text figure",
+       {"z2", "ch 0 0 100 0 \"t"},
+       K::Text,
+       nullptr,
+       [](const D& d) { EXPECT_EQ(d.entities.texts.back().b.flags, 0x0800); }},
+      {"text hatched: no such flag",
+       {"z1", "ch 0 0 100 0 \"t"},
+       K::Text,
+       "1 x attribute mark \"z1\" of a text",
+       [](const D& d) { EXPECT_EQ(d.entities.texts.back().b.flags, 0); }},
+      {"block of no definition",
+       {"pt 0 0", "BL 0 0 nosuch"},
+       K::Point,
+       "1 x block insertion (\"BL\") of a name the drawing has no definition of",
+       [&](const D& d) { EXPECT_EQ(d.entities.size(), doc.entities.size() + 1); }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<std::string_view> lines = {"lg1", "ly2"};
+    lines.insert(lines.end(), r.lines.begin(), r.lines.end());
+    std::string answer;
+    for (const auto l : lines) answer += std::string(l) + "\r\n";
+    jwhost::testing::WriteAll(run / "answer.txt", answer);
+    fs::remove(dir / "err.txt");
+    auto play = [&](const fs::path& out) {
+      return Jwhost("play --bat " + Q(run / "recolour.bat") + " " + Q(jww) + " -o " + Q(out) +
+                    " --range -1e6,-1e6,1e6,1e6 --exec " + Q(exe));
+    };
+    ASSERT_EQ(play(dir / "after.jww"), r.notCarried ? 1 : 0) << ReadAll(dir / "err.txt");
+    ASSERT_EQ(play(dir / "after.txt"), 0) << ReadAll(dir / "err.txt");
+    if (r.notCarried)
+      EXPECT_NE(
+          ReadAll(dir / "err.txt").find(std::string("not carried into the .jww: ") + r.notCarried),
+          std::string::npos)
+          << ReadAll(dir / "err.txt");
+    else
+      EXPECT_EQ(ReadAll(dir / "err.txt").find("not carried"), std::string::npos)
+          << ReadAll(dir / "err.txt");
+    JwwFile::Document out;
+    JwwFile::ReadError e;
+    ASSERT_TRUE(JwwFile::ReadFile(dir / "after.jww", out, e)) << e.Text();
+    ASSERT_GT(out.entities.size(), doc.entities.size());
+    EXPECT_EQ(out.entities.refs.back().kind, r.kind);
+    r.check(out);
+    if (r.notCarried) continue;
+    ASSERT_EQ(Jwhost("convert " + Q(dir / "after.jww") + " -o " + Q(dir / "converted.txt")), 0)
+        << ReadAll(dir / "err.txt");
+    EXPECT_EQ(EntitiesOf(dir / "converted.txt"), EntitiesOf(dir / "after.txt"));
+  }
 }
 
 }  // namespace
