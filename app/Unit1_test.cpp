@@ -662,9 +662,12 @@ TEST_F(DialogTest, ADrawingAfterAnotherGetsTheSameAnswer) {
   const std::vector<std::string> b = {"ci 0 0 5 0 360 0.5 30",  "ci 20 3 4 0 360 0.7 -0",
                                       "ci 40 -2 6 10 300 1 30", "ci 60 0 5",
                                       "ci 80 7 3 0 360 0.2 0",  "ci 100 0 5 0 360 0.5 30"};
-  const std::vector<std::string> a = {"ci 0 0 5 0 360 0.5 -30", "ci 20 3 4 0 360 0.7 0",
-                                      "ci 40 -2 6 10 300 1 -0", "ci 60 0 5 0 360 0.3 30",
-                                      "ci 80 7 3",              "ci 100 0 5 0 360 0.5 -30"};
+  const std::vector<std::string> a = {"ci 0 0 5 0 360 0.5 -30",
+                                      "ci 20 3 4 0 360 0.7 0",
+                                      "ci 40 -2 6 10 300 1 -0",
+                                      "ci 60 0 5 0 360 0.3 30",
+                                      "ci 80 7 3",
+                                      "ci 100 0 5 0 360 0.5 -30"};
   auto answer = [&](const std::vector<std::string>& host) {
     NewForm();
     Host(host);

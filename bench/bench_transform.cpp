@@ -10,8 +10,9 @@
 // hash of the answer so that two builds can be compared byte for byte. On circles it also
 // runs the floor (bench/floor.h) on the same file, in turn with the run, gives the run's time
 // as a multiple of the floor's, and counts the coordinates in which the two answers differ
-// once cut to 15 significant digits (0: the same numbers). With --keep, each answer is kept in DIR and the next run counts the lines
-// in which its answer differs from the kept one (the previous build's).
+// once cut to 15 significant digits (0: the same numbers). With --keep, each answer is kept in DIR
+// and the next run counts the lines in which its answer differs from the kept one (the previous
+// build's).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -303,9 +304,9 @@ int main(int argc, char** argv) {
   std::printf("baseline peak memory of a run without input: %.1f MB\n\n", base.hwmKb / 1024.0);
   if (!keep.empty()) fs::create_directories(keep, ec);
   const bool withFloor = kind == "circles";
-  std::printf("%10s %9s %9s %9s %9s %7s %7s %8s %7s %8s %6s  %-16s %-13s %s\n", "entities", "input MB",
-              "answer MB", "wall ms", "cpu ms", "ns/ent", "MB/s", "peak MB", "peak/in", "floor ms",
-              "xfloor", "answer FNV-1a", "lines changed", "floor differs");
+  std::printf("%10s %9s %9s %9s %9s %7s %7s %8s %7s %8s %6s  %-16s %-13s %s\n", "entities",
+              "input MB", "answer MB", "wall ms", "cpu ms", "ns/ent", "MB/s", "peak MB", "peak/in",
+              "floor ms", "xfloor", "answer FNV-1a", "lines changed", "floor differs");
 
   bool allOk = true;
   double firstNs = 0, lastNs = 0;
@@ -362,10 +363,12 @@ int main(int argc, char** argv) {
       fs::copy_file(input, d / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing, ec);
       fs::remove(d / "t572.dat", ec);
       Spawn(d, twoLines);
-      const fs::path kept = keep / (kind + (twoLines ? "-two-" : "-one-") + (utf8 ? "utf8-" : "sjis-") +
-                                    std::to_string(n) + ".txt");
-      if (fs::exists(kept)) changed = std::to_string(DifferingLines(kept, d / "JWC_TEMP.TXT"));
-      else changed = "new";
+      const fs::path kept = keep / (kind + (twoLines ? "-two-" : "-one-") +
+                                    (utf8 ? "utf8-" : "sjis-") + std::to_string(n) + ".txt");
+      if (fs::exists(kept))
+        changed = std::to_string(DifferingLines(kept, d / "JWC_TEMP.TXT"));
+      else
+        changed = "new";
       fs::copy_file(d / "JWC_TEMP.TXT", kept, fs::copy_options::overwrite_existing, ec);
     }
     const double w = Median(wall), c = Median(cpu);
@@ -374,11 +377,11 @@ int main(int argc, char** argv) {
     if (n == sizes.front()) firstNs = nsPer;
     lastNs = nsPer;
     const double inMb = inBytes / 1e6;
-    std::printf("%10d %9.1f %9.1f %9.1f %9.1f %7.0f %7.1f %8.1f %7.2f %8.1f %6.2f  %016llx %-13s %s%s\n",
-                entities, inMb, outBytes / 1e6, w, c, nsPer, inMb / (w / 1e3), hwm / 1024.0,
-                hwm * 1024.0 / inBytes, fl, fl > 0 ? w / fl : 0.0,
-                static_cast<unsigned long long>(hash), changed.c_str(),
-                withFloor ? std::to_string(floorDiff).c_str() : "-", ok ? "" : "  FAILED");
+    std::printf(
+        "%10d %9.1f %9.1f %9.1f %9.1f %7.0f %7.1f %8.1f %7.2f %8.1f %6.2f  %016llx %-13s %s%s\n",
+        entities, inMb, outBytes / 1e6, w, c, nsPer, inMb / (w / 1e3), hwm / 1024.0,
+        hwm * 1024.0 / inBytes, fl, fl > 0 ? w / fl : 0.0, static_cast<unsigned long long>(hash),
+        changed.c_str(), withFloor ? std::to_string(floorDiff).c_str() : "-", ok ? "" : "  FAILED");
     allOk = allOk && ok;
     fs::remove_all(d, ec);
   }

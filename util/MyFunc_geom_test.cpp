@@ -445,12 +445,9 @@ TEST(TTurnCache, KeysAreBitsAndNaNIsNeverKept) {
     double keys[3];
     unsigned long computed;  // turns computed for the three calls
   } rows[] = {
-      {"0 then -0 then 0", {0.0, -0.0, 0.0}, 2},
-      {"-0 then 0 then -0", {-0.0, 0.0, -0.0}, 2},
-      {"one angle three times", {1.0, 1.0, 1.0}, 1},
-      {"NaN each time", {nan, nan, nan}, 3},
-      {"NaN between", {2.0, nan, 2.0}, 2},
-      {"-NaN then NaN", {-nan, nan, -nan}, 3},
+      {"0 then -0 then 0", {0.0, -0.0, 0.0}, 2},     {"-0 then 0 then -0", {-0.0, 0.0, -0.0}, 2},
+      {"one angle three times", {1.0, 1.0, 1.0}, 1}, {"NaN each time", {nan, nan, nan}, 3},
+      {"NaN between", {2.0, nan, 2.0}, 2},           {"-NaN then NaN", {-nan, nan, -nan}, 3},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
