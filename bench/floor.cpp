@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Unit1.h"
 #include "util/MyFunc.h"
 
 namespace Floor {
@@ -96,40 +97,14 @@ class Stream {
   char buf_[1 << 18];
 };
 
-bool Finite(double a, double b) {
-  return std::isfinite(a) && std::isfinite(b);
-}
-
 // The run's cut of one line at both of its circles (a circle is an ellipse of flatness 1 and
-// tilt 1 to the run): of two crossings, the one nearer the far end; an end whose cut is not
-// finite stays uncut.
+// tilt 1 to the run).
 void CutLine(Stream& out, MyFunc::TTurnCache& turns, double x1, double y1, double x2, double y2,
              const Circle& a, const Circle& b) {
-  double px = 0, py = 0, qx = 0, qy = 0;
-  double sx = x1, sy = y1, ex = x2, ey = y2;
-  const auto choose = [&](int n, double farX, double farY, double& x, double& y) {
-    if (n == 1 || (n == 2 && MyFunc::PointDistance(px, py, farX, farY) <
-                                 MyFunc::PointDistance(qx, qy, farX, farY))) {
-      x = px;
-      y = py;
-    } else if (n == 2) {
-      x = qx;
-      y = qy;
-    }
-  };
-  choose(MyFunc::LineEllipseCross(x1, y1, x2, y2, a.x, a.y, a.r, 1.0, 1.0, px, py, qx, qy, turns),
-         x2, y2, sx, sy);
-  choose(MyFunc::LineEllipseCross(x1, y1, x2, y2, b.x, b.y, b.r, 1.0, 1.0, px, py, qx, qy, turns),
-         x1, y1, ex, ey);
-  if (!Finite(sx, sy)) {
-    sx = x1;
-    sy = y1;
-  }
-  if (!Finite(ex, ey)) {
-    ex = x2;
-    ey = y2;
-  }
-  if (!Finite(sx, sy) || !Finite(ex, ey)) return;
+  double sx, sy, ex, ey;
+  if (!Unit1::CutJoinLine(x1, y1, x2, y2, a.x, a.y, a.r, 1.0, 1.0, b.x, b.y, b.r, 1.0, 1.0, turns,
+                          sx, sy, ex, ey))
+    return;
   out.Number(sx);
   out.Put(" ", 1);
   out.Number(sy);
