@@ -163,7 +163,7 @@ class TTurnCache {
   /// TurnOf(a), from the cache when `a` was met lately; valid until the next call.
   const TTurn& Turn(double a);
   /// TurnOf(ka) and TurnOf(-ka), kept apart from the line angles so that a run of cuts
-  /// computes each tilt once; valid until the next call.
+  /// computes each tilt once; valid until the next call of Tilt.
   const TTilt& Tilt(double ka);
   /// AngleOf(dx, dy), from the cache when the vector was met lately.
   double Angle(double dx, double dy);
