@@ -294,4 +294,15 @@ std::u16string FolderOf(const std::u16string& path);
 // The path with the extension of its last component replaced (or appended).
 std::u16string ChangeExtension(const std::u16string& path, const std::u16string& ext);
 
+// ---- The cut of one join line ------------------------------------------------------
+
+// The line from (x1, y1) to (x2, y2) with its start cut at the outline about (cx1, cy1) and
+// its end at the one about (cx2, cy2), each as MyFunc::LineEllipseCross takes them (tilts in
+// radians), through `turns`: of two crossings the one nearer the line's other end. An end
+// whose cut is not finite stays uncut; false when the line is still not finite, and so must
+// not be sent. What the run sends for each line, without the model.
+bool CutJoinLine(double x1, double y1, double x2, double y2, double cx1, double cy1, double r1,
+                 double he1, double ka1, double cx2, double cy2, double r2, double he2, double ka2,
+                 MyFunc::TTurnCache& turns, double& sx, double& sy, double& ex, double& ey);
+
 }  // namespace Unit1

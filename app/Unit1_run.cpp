@@ -56,17 +56,17 @@ bool TForm1::EndShapeOf(int i, TEndShape& s) const {
   return true;
 }
 
-void TForm1::SendJoinLine(double x1, double y1, double x2, double y2, double cx1, double cy1,
-                          double r1, double he1, double ka1, double cx2, double cy2, double r2,
-                          double he2, double ka2, MyFunc::TTurnCache* turns) {
+bool CutJoinLine(double x1, double y1, double x2, double y2, double cx1, double cy1, double r1,
+                 double he1, double ka1, double cx2, double cy2, double r2, double he2, double ka2,
+                 MyFunc::TTurnCache& turns, double& sx, double& sy, double& ex, double& ey) {
   double px = 0, py = 0, qx = 0, qy = 0;
-  double sx = x1, sy = y1, ex = x2, ey = y2;
-
-  MyFunc::TTurnCache own;
-  MyFunc::TTurnCache& cache = turns ? *turns : own;
-  int n = MyFunc::LineEllipseCross(x1, y1, x2, y2, cx1, cy1, r1, he1, ka1, px, py, qx, qy, cache);
+  sx = x1;
+  sy = y1;
+  ex = x2;
+  ey = y2;
+  int n = MyFunc::LineEllipseCross(x1, y1, x2, y2, cx1, cy1, r1, he1, ka1, px, py, qx, qy, turns);
   ChooseCut(n, px, py, qx, qy, x2, y2, sx, sy);
-  n = MyFunc::LineEllipseCross(x1, y1, x2, y2, cx2, cy2, r2, he2, ka2, px, py, qx, qy, cache);
+  n = MyFunc::LineEllipseCross(x1, y1, x2, y2, cx2, cy2, r2, he2, ka2, px, py, qx, qy, turns);
   ChooseCut(n, px, py, qx, qy, x1, y1, ex, ey);
 
   // Overflowing geometry must never reach the host as "INF" or "NAN": an end whose cut
@@ -79,8 +79,17 @@ void TForm1::SendJoinLine(double x1, double y1, double x2, double y2, double cx1
     ex = x2;
     ey = y2;
   }
-  if (!Finite(sx, sy) || !Finite(ex, ey)) return;
-  JG->S_Line(sx, sy, ex, ey);
+  return Finite(sx, sy) && Finite(ex, ey);
+}
+
+void TForm1::SendJoinLine(double x1, double y1, double x2, double y2, double cx1, double cy1,
+                          double r1, double he1, double ka1, double cx2, double cy2, double r2,
+                          double he2, double ka2, MyFunc::TTurnCache* turns) {
+  MyFunc::TTurnCache own;
+  double sx, sy, ex, ey;
+  if (CutJoinLine(x1, y1, x2, y2, cx1, cy1, r1, he1, ka1, cx2, cy2, r2, he2, ka2,
+                  turns ? *turns : own, sx, sy, ex, ey))
+    JG->S_Line(sx, sy, ex, ey);
 }
 
 void TForm1::RunGaibuProc() {

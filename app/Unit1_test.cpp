@@ -656,6 +656,32 @@ TEST_F(DialogTest, OverflowingInputNeverWritesInfinityOrNaN) {
   EXPECT_NEAR(got[0].x2, 15, 1e-9);
 }
 
+// Each run keeps its own turns: a drawing is answered the same before and after another
+// drawing whose tilts and line directions are the same numbers, or differ only in sign.
+TEST_F(DialogTest, ADrawingAfterAnotherGetsTheSameAnswer) {
+  const std::vector<std::string> b = {"ci 0 0 5 0 360 0.5 30",  "ci 20 3 4 0 360 0.7 -0",
+                                      "ci 40 -2 6 10 300 1 30", "ci 60 0 5",
+                                      "ci 80 7 3 0 360 0.2 0",  "ci 100 0 5 0 360 0.5 30"};
+  const std::vector<std::string> a = {"ci 0 0 5 0 360 0.5 -30",
+                                      "ci 20 3 4 0 360 0.7 0",
+                                      "ci 40 -2 6 10 300 1 -0",
+                                      "ci 60 0 5 0 360 0.3 30",
+                                      "ci 80 7 3",
+                                      "ci 100 0 5 0 360 0.5 -30"};
+  auto answer = [&](const std::vector<std::string>& host) {
+    NewForm();
+    Host(host);
+    form->FormShow();
+    Confirm(true, "2");
+    return ReadBytes(Exchange());
+  };
+  const std::string alone = answer(b);
+  EXPECT_EQ(AnswerLines(FileLines(Exchange())).size(), 10u);
+  const std::string other = answer(a);
+  EXPECT_NE(other, alone);
+  EXPECT_EQ(answer(b), alone);
+}
+
 // SendJoinLine on its own: which of two intersections becomes the cut end.
 TEST_F(DialogTest, CutChoiceMeasuresToTheUncutEnds) {
   form->FormShow();

@@ -8,9 +8,11 @@
 // program image starts afresh) belongs to that run alone. Prints the median wall time, CPU
 // time, time per entity, MB/s of input and the peak memory against the input size, and a
 // hash of the answer so that two builds can be compared byte for byte. On circles it also
-// runs the floor (bench/floor.h) on the same file and gives the run's time as a multiple of
-// the floor's. With --keep, each answer is kept in DIR and the next run counts the lines
-// in which its answer differs from the kept one (the previous build's).
+// runs the floor (bench/floor.h) on the same file, in turn with the run, gives the run's time
+// as a multiple of the floor's, and counts the coordinates in which the two answers differ
+// once cut to 15 significant digits (0: the same numbers). With --keep, each answer is kept in DIR
+// and the next run counts the lines in which its answer differs from the kept one (the previous
+// build's).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -116,6 +118,56 @@ int FloorChild(const fs::path& dir, bool twoLines) {
               std::chrono::duration<double, std::milli>(t1 - t0).count(), cpu1 - cpu0, hwm, size,
               static_cast<unsigned long long>(hash));
   return ok ? 0 : 1;
+}
+
+// v's 15 significant digits and exponent as the answers write them: its 18 correctly
+// rounded digits, rounded on the 16th.
+std::string Cut15(double v, char* text, std::size_t size) {
+  std::snprintf(text, size, "%+.17e", v);  // sign, digit, point, 17 digits, exponent
+  std::string digits = std::string(1, text[1]) + std::string(text + 3, 17);
+  int exp = std::atoi(text + 22);
+  const bool up = digits[15] >= '5';
+  digits.resize(15);
+  for (int i = 14; up && i >= 0; --i) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      break;
+    }
+    digits[i] = '0';
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+      digits.resize(15);
+      ++exp;
+    }
+  }
+  return text[0] + digits + 'e' + std::to_string(exp);
+}
+
+// The coordinates of the line commands (lines that begin with a number) of two answers;
+// the number of them that differ when both are cut to 15 significant digits (Cut15), or -1 when
+// the answers hold different numbers of them.
+long long DifferingNumbers(const fs::path& a, const fs::path& b) {
+  const auto numbers = [](const fs::path& p) {
+    std::vector<std::string> out;
+    std::ifstream f(p, std::ios::binary);
+    std::string line;
+    char text[40];
+    while (std::getline(f, line)) {
+      if (line.empty() || !(line[0] == '-' || (line[0] >= '0' && line[0] <= '9'))) continue;
+      const char* q = line.c_str();
+      char* end = nullptr;
+      for (double v = std::strtod(q, &end); end != q; v = std::strtod(q, &end)) {
+        out.push_back(Cut15(v, text, sizeof text));
+        q = end;
+      }
+    }
+    return out;
+  };
+  const std::vector<std::string> na = numbers(a), nb = numbers(b);
+  if (na.size() != nb.size()) return -1;
+  long long n = 0;
+  for (std::size_t i = 0; i < na.size(); ++i) n += na[i] != nb[i];
+  return n;
 }
 
 // The number of lines in which two files differ (a line missing from one counts).
@@ -252,9 +304,9 @@ int main(int argc, char** argv) {
   std::printf("baseline peak memory of a run without input: %.1f MB\n\n", base.hwmKb / 1024.0);
   if (!keep.empty()) fs::create_directories(keep, ec);
   const bool withFloor = kind == "circles";
-  std::printf("%10s %9s %9s %9s %9s %7s %7s %8s %7s %8s %6s  %-16s %s\n", "entities", "input MB",
-              "answer MB", "wall ms", "cpu ms", "ns/ent", "MB/s", "peak MB", "peak/in", "floor ms",
-              "xfloor", "answer FNV-1a", "lines changed");
+  std::printf("%10s %9s %9s %9s %9s %7s %7s %8s %7s %8s %6s  %-16s %-13s %s\n", "entities",
+              "input MB", "answer MB", "wall ms", "cpu ms", "ns/ent", "MB/s", "peak MB", "peak/in",
+              "floor ms", "xfloor", "answer FNV-1a", "lines changed", "floor differs");
 
   bool allOk = true;
   double firstNs = 0, lastNs = 0;
@@ -274,40 +326,49 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, floorWall;
     long hwm = 0;
     std::uint64_t hash = 0;
     long long outBytes = 0;
     bool ok = true;
+    long long floorDiff = -1;
+    // The transform and the floor in turn, so that neither always runs on a warmer machine.
     for (int r = 0; r < runs; ++r) {
-      fs::copy_file(input, d / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing, ec);
-      fs::remove(d / "t572.dat", ec);  // every run starts from the dialog's defaults
-      const RunResult res = Spawn(d, twoLines);
-      if (!res.ok || (r > 0 && res.outHash != hash)) ok = false;
-      wall.push_back(res.wallMs);
-      cpu.push_back(res.cpuMs);
-      hwm = std::max(hwm, res.hwmKb);
-      hash = res.outHash;
-      outBytes = res.outBytes;
+      for (const bool floor : {r % 2 == 1, r % 2 == 0}) {
+        if (floor && !withFloor) continue;
+        fs::copy_file(input, d / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing, ec);
+        fs::remove(d / "t572.dat", ec);  // every run starts from the dialog's defaults
+        const RunResult res = Spawn(d, twoLines, floor);
+        if (!res.ok) ok = false;
+        if (floor) {
+          floorWall.push_back(res.wallMs);
+          fs::copy_file(d / "JWC_TEMP.TXT", d / "floor.txt", fs::copy_options::overwrite_existing,
+                        ec);
+          continue;
+        }
+        if (r > 0 && res.outHash != hash) ok = false;
+        wall.push_back(res.wallMs);
+        cpu.push_back(res.cpuMs);
+        hwm = std::max(hwm, res.hwmKb);
+        hash = res.outHash;
+        outBytes = res.outBytes;
+        fs::copy_file(d / "JWC_TEMP.TXT", d / "answer.txt", fs::copy_options::overwrite_existing,
+                      ec);
+      }
     }
-    // The floor on the same input, as many runs.
-    std::vector<double> floorWall;
-    for (int r = 0; withFloor && r < runs; ++r) {
-      fs::copy_file(input, d / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing, ec);
-      const RunResult res = Spawn(d, twoLines, true);
-      if (!res.ok) ok = false;
-      floorWall.push_back(res.wallMs);
-    }
+    if (withFloor) floorDiff = DifferingNumbers(d / "answer.txt", d / "floor.txt");
     // The last run's answer against the one kept from the previous build.
     std::string changed = "-";
     if (!keep.empty()) {
       fs::copy_file(input, d / "JWC_TEMP.TXT", fs::copy_options::overwrite_existing, ec);
       fs::remove(d / "t572.dat", ec);
       Spawn(d, twoLines);
-      const fs::path kept = keep / (kind + (twoLines ? "-two-" : "-one-") + (utf8 ? "utf8-" : "sjis-") +
-                                    std::to_string(n) + ".txt");
-      if (fs::exists(kept)) changed = std::to_string(DifferingLines(kept, d / "JWC_TEMP.TXT"));
-      else changed = "new";
+      const fs::path kept = keep / (kind + (twoLines ? "-two-" : "-one-") +
+                                    (utf8 ? "utf8-" : "sjis-") + std::to_string(n) + ".txt");
+      if (fs::exists(kept))
+        changed = std::to_string(DifferingLines(kept, d / "JWC_TEMP.TXT"));
+      else
+        changed = "new";
       fs::copy_file(d / "JWC_TEMP.TXT", kept, fs::copy_options::overwrite_existing, ec);
     }
     const double w = Median(wall), c = Median(cpu);
@@ -316,10 +377,11 @@ int main(int argc, char** argv) {
     if (n == sizes.front()) firstNs = nsPer;
     lastNs = nsPer;
     const double inMb = inBytes / 1e6;
-    std::printf("%10d %9.1f %9.1f %9.1f %9.1f %7.0f %7.1f %8.1f %7.2f %8.1f %6.2f  %016llx %s%s\n",
-                entities, inMb, outBytes / 1e6, w, c, nsPer, inMb / (w / 1e3), hwm / 1024.0,
-                hwm * 1024.0 / inBytes, fl, fl > 0 ? w / fl : 0.0,
-                static_cast<unsigned long long>(hash), changed.c_str(), ok ? "" : "  FAILED");
+    std::printf(
+        "%10d %9.1f %9.1f %9.1f %9.1f %7.0f %7.1f %8.1f %7.2f %8.1f %6.2f  %016llx %-13s %s%s\n",
+        entities, inMb, outBytes / 1e6, w, c, nsPer, inMb / (w / 1e3), hwm / 1024.0,
+        hwm * 1024.0 / inBytes, fl, fl > 0 ? w / fl : 0.0, static_cast<unsigned long long>(hash),
+        changed.c_str(), withFloor ? std::to_string(floorDiff).c_str() : "-", ok ? "" : "  FAILED");
     allOk = allOk && ok;
     fs::remove_all(d, ec);
   }

@@ -1,8 +1,9 @@
-// The floor a join-line run is measured against: the least work that takes the same file
-// in and gives an answer of the same form. Read the file whole, parse the circle lines,
-// compute each pair's cut lines in plain doubles, write every coordinate in the same number
-// text, replace the file through a temporary on disk. No dialog, no model, no attributes,
-// no extended precision.
+// The floor a join-line run is measured against: the least work that gives the same cut
+// lines for the same file. Read the file whole, parse the circle lines with from_chars, cut
+// each pair's lines with the same x87 instructions the run needs (each distinct turn once,
+// through one turn cache), write every coordinate with to_chars through a streamed buffer,
+// replace the file through a temporary on disk. No dialog, no model, no attributes, no
+// command buffer. Its numbers are the run's before they are cut to 15 digits.
 #pragma once
 
 #include <string>

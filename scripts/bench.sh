@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Release and runs every benchmark: the whole transform on 10^4, 10^5 and 10^6
-# selected circles through the headless dialog (one process per run) beside the floor
-# program on the same files, then the reader, writer and number-text benchmarks and the
+# selected circles through the headless dialog (one process per run), in turn with the floor
+# (bench/floor.h: the same x87 cuts, each distinct turn once, with from_chars, to_chars and a
+# streamed output) on the same files, the transform's time over the floor's and the cost per
+# entity of 10^6 over 10^4, then the reader, writer and number-text benchmarks and the
 # number texts against the standard library (bench/number_race); ends with the targets,
 # met or missed. The Windows builds under Wine: scripts/bench-windows.sh. Each answer is kept in build/bench/answers, and the next run
 # counts the lines in which its answer differs from the kept one (the previous build's).
@@ -121,20 +123,22 @@ echo
 
 echo "== targets"
 # bench_transform columns: entities, input MB, answer MB, wall ms, cpu ms, ns/entity, MB/s,
-# peak MB, peak/input, floor ms, times the floor, hash, lines changed.
+# peak MB, peak/input, floor ms, times the floor, hash, lines changed, floor's numbers differing.
 awk '
   $1 == 10000 { small = $6 }
-  $1 == 1000000 { big = $6; wall = $4; ratio = $9; floor = $11 }
+  $1 == 1000000 { big = $6; wall = $4; ratio = $9; floor = $11; differ = $14 }
   function verdict(ok) { return ok ? "met" : "missed" }
   END {
     printf "cost per entity, 10^6 against 10^4: %.2fx (target <= 1.2x)  %s\n", big / small,
       verdict(big / small <= 1.2)
     printf "two lines on 10^6 circles: %.0f ms (target <= 1000 ms)  %s\n", wall,
       verdict(wall <= 1000)
-    printf "two lines on 10^6 circles against the floor: %.2fx (target <= 3x)  %s\n", floor,
-      verdict(floor <= 3)
-    printf "peak memory on 10^6 circles: %.2fx the input (target <= 3x)  %s\n", ratio,
-      verdict(ratio <= 3)
+    printf "two lines on 10^6 circles against the floor: %.2fx (target <= 1.2x)  %s\n", floor,
+      verdict(floor <= 1.2)
+    printf "the floor'"'"'s numbers, cut to 15 digits, against the answer: %s differ (target 0)  %s\n",
+      differ, verdict(differ == "0")
+    printf "peak memory on 10^6 circles: %.2fx the input (target <= 2.5x)  %s\n", ratio,
+      verdict(ratio <= 2.5)
   }' "$out/transform"
 awk '$1 == "read" {
     printf "reading numbers against std::from_chars: %.2fx (target <= 1x)  %s\n", $9,

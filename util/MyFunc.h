@@ -145,29 +145,52 @@ struct TTurn {
 TTurn TurnOf(long double a);
 
 /// What a run of many cuts may keep between them: the turns and direction angles it met
-/// last. A cut turns by the angle of its line and by the tilt of the shape, and a run of
-/// joins meets the same few again and again (parallel lines, circles all of one tilt);
-/// the extended sine and cosine are the dear part of a cut. The answers are those of the
-/// forms without it.
+/// lately. A cut turns by the angle of its line and by the tilt of the shape, both ways;
+/// a run of joins meets the same tilt on every cut (all circles, arcs of one tilt) and a
+/// line's angle on its neighbouring cuts. The extended sine and cosine are the dear part of
+/// a cut, so each turn met again is taken from here. Keys are compared bit for bit (-0 and
+/// 0 are two keys); a NaN key is never kept. The answers are those of the forms without it.
+///
+/// One cache belongs to one chain of calls (a run keeps one on its stack for all its cuts):
+/// it is not shared between threads.
 class TTurnCache {
  public:
+  /// The turns by a tilt and back by it.
+  struct TTilt {
+    TTurn by;    ///< TurnOf(ka)
+    TTurn back;  ///< TurnOf(-ka)
+  };
   /// TurnOf(a), from the cache when `a` was met lately; valid until the next call.
   const TTurn& Turn(double a);
+  /// TurnOf(ka) and TurnOf(-ka), kept apart from the line angles so that a run of cuts
+  /// computes each tilt once; valid until the next call of Tilt.
+  const TTilt& Tilt(double ka);
   /// AngleOf(dx, dy), from the cache when the vector was met lately.
   double Angle(double dx, double dy);
+  /// How many turns (fcos and fsin pairs) this cache has computed.
+  unsigned long Computed() const { return computed_; }
 
  private:
   struct TurnEntry {
     double a;
     TTurn turn;
   };
+  struct TiltEntry {
+    double ka;
+    TTilt tilt;
+  };
   struct AngleEntry {
     double dx, dy, angle;
   };
-  static constexpr unsigned kTurns = 8, kAngles = 4;
+  static constexpr unsigned kTurns = 8, kTilts = 4, kAngles = 4;
   TurnEntry turns_[kTurns];
+  TiltEntry tilts_[kTilts];
   AngleEntry angles_[kAngles];
-  unsigned nTurns_ = 0, nAngles_ = 0;  // entries filled, counting on past the size
+  TTurn looseTurn_;  // a NaN's turn, not kept
+  TTilt looseTilt_;
+  // entries filled, counting on past the size
+  unsigned nTurns_ = 0, nTilts_ = 0, nAngles_ = 0;
+  unsigned long computed_ = 0;
 };
 
 /// LineCircleCross, its turns taken through `cache`; the same results.

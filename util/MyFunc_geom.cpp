@@ -67,15 +67,31 @@ TTurn TurnOf(long double a) {
   return {ExtCos(a), ExtSin(a)};
 }
 
-// Angles and directions are compared bit for bit: -0 and 0 turn alike only in value.
+// Angles and directions are compared bit for bit: -0 and 0 turn alike only in value. A
+// NaN is computed each time: its bits are not a value a later call can be promised.
 const TTurn& TTurnCache::Turn(double a) {
   const unsigned n = nTurns_ < kTurns ? nTurns_ : kTurns;
   for (unsigned i = 0; i < n; ++i)
     if (std::memcmp(&turns_[i].a, &a, sizeof a) == 0) return turns_[i].turn;
+  ++computed_;
+  if (std::isnan(a)) return looseTurn_ = TurnOf(a);
   TurnEntry& e = turns_[nTurns_++ % kTurns];
   e.a = a;
   e.turn = TurnOf(a);
   return e.turn;
+}
+
+const TTurnCache::TTilt& TTurnCache::Tilt(double ka) {
+  const unsigned n = nTilts_ < kTilts ? nTilts_ : kTilts;
+  for (unsigned i = 0; i < n; ++i)
+    if (std::memcmp(&tilts_[i].ka, &ka, sizeof ka) == 0) return tilts_[i].tilt;
+  computed_ += 2;
+  const TTilt t{TurnOf(ka), TurnOf(-ka)};
+  if (std::isnan(ka)) return looseTilt_ = t;
+  TiltEntry& e = tilts_[nTilts_++ % kTilts];
+  e.ka = ka;
+  e.tilt = t;
+  return e.tilt;
 }
 
 double TTurnCache::Angle(double dx, double dy) {
@@ -84,6 +100,7 @@ double TTurnCache::Angle(double dx, double dy) {
     if (std::memcmp(&angles_[i].dx, &dx, sizeof dx) == 0 &&
         std::memcmp(&angles_[i].dy, &dy, sizeof dy) == 0)
       return angles_[i].angle;
+  if (std::isnan(dx) || std::isnan(dy)) return AngleOf(dx, dy);
   AngleEntry& e = angles_[nAngles_++ % kAngles];
   e.dx = dx;
   e.dy = dy;
@@ -259,8 +276,10 @@ int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, doub
   if (!BelowTol10(std::fabs(r))) {
     double u1 = 0, w1 = 0, u2 = 0, w2 = 0;
     bool mapped = he != 0;
+    const TTurnCache::TTilt* tilt = nullptr;
     if (mapped) {
-      const TTurn back = cache.Turn(-ka);
+      tilt = &cache.Tilt(ka);
+      const TTurn& back = tilt->back;
       u1 = RotX(x1 - cx, y1 - cy, 0, 0, back);
       w1 = RotY(x1 - cx, y1 - cy, 0, 0, back) / he;
       u2 = RotX(x2 - cx, y2 - cy, 0, 0, back);
@@ -272,11 +291,11 @@ int LineEllipseCross(double x1, double y1, double x2, double y2, double cx, doub
       double p1 = u1, q1 = w1, p2 = u2, q2 = w2;
       count = LineCircleCross(u1, w1, u2, w2, 0, 0, r, p1, q1, p2, q2, cache);
       if (count > 0) {
-        const TTurn tilt = cache.Turn(ka);
-        const double bx1 = RotX(p1, q1 * he, 0, 0, tilt) + cx;
-        const double by1 = RotY(p1, q1 * he, 0, 0, tilt) + cy;
-        const double bx2 = RotX(p2, q2 * he, 0, 0, tilt) + cx;
-        const double by2 = RotY(p2, q2 * he, 0, 0, tilt) + cy;
+        const TTurn& by = tilt->by;
+        const double bx1 = RotX(p1, q1 * he, 0, 0, by) + cx;
+        const double by1 = RotY(p1, q1 * he, 0, 0, by) + cy;
+        const double bx2 = RotX(p2, q2 * he, 0, 0, by) + cx;
+        const double by2 = RotY(p2, q2 * he, 0, 0, by) + cy;
         if (AllFinite(bx1, by1, bx2, by2)) {
           ox1 = bx1;
           oy1 = by1;

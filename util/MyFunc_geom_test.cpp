@@ -6,6 +6,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include "util/MyFunc.h"
 #include "util/MyFunc_geom_detail.h"
@@ -429,6 +430,82 @@ TEST(LineEllipseCross, CacheGivesTheSameBits) {
   EXPECT_GT(counts[0], 100);
   EXPECT_GT(counts[1], 10);
   EXPECT_GT(counts[2], 100);
+}
+
+bool SameBits(const TTurn& a, const TTurn& b) {
+  return std::memcmp(&a.c, &b.c, 10) == 0 && std::memcmp(&a.s, &b.s, 10) == 0;
+}
+
+// Keys the cache must keep apart or must not keep at all; each call gives TurnOf's bits, and
+// Computed() counts the turns the cache had to compute.
+TEST(TTurnCache, KeysAreBitsAndNaNIsNeverKept) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Row {
+    const char* what;
+    double keys[3];
+    unsigned long computed;  // turns computed for the three calls
+  } rows[] = {
+      {"0 then -0 then 0", {0.0, -0.0, 0.0}, 2},     {"-0 then 0 then -0", {-0.0, 0.0, -0.0}, 2},
+      {"one angle three times", {1.0, 1.0, 1.0}, 1}, {"NaN each time", {nan, nan, nan}, 3},
+      {"NaN between", {2.0, nan, 2.0}, 2},           {"-NaN then NaN", {-nan, nan, -nan}, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TTurnCache turns, tilts;
+    for (const double a : row.keys) {
+      const TTurn want = TurnOf(a);
+      EXPECT_TRUE(SameBits(turns.Turn(a), want)) << a;
+      const TTurnCache::TTilt& t = tilts.Tilt(a);
+      EXPECT_TRUE(SameBits(t.by, want)) << a;
+      EXPECT_TRUE(SameBits(t.back, TurnOf(-a))) << a;
+      EXPECT_EQ(std::signbit(t.back.s), std::signbit(ExtSin(-a))) << a;
+    }
+    EXPECT_EQ(turns.Computed(), row.computed);
+    EXPECT_EQ(tilts.Computed(), 2 * row.computed);  // both ways
+  }
+  // A NaN direction is not kept either: its angle is computed again, as NaN.
+  TTurnCache cache;
+  EXPECT_TRUE(std::isnan(cache.Angle(nan, 1)));
+  EXPECT_TRUE(std::isnan(cache.Angle(nan, 1)));
+  EXPECT_EQ(cache.Angle(-0.0, 1.0), AngleOf(-0.0, 1.0));
+}
+
+// The join's run: every cut of a circle turns by the same tilt, each line by its own angle.
+// The tilt is computed once for the whole run, however many line angles come between; a
+// tilt that changes is computed anew, and the cuts stay those of the forms without a cache.
+TEST(TTurnCache, EachTiltOnceAcrossARun) {
+  struct Row {
+    const char* what;
+    std::vector<double> tilts;  // taken in turn by the cuts
+    unsigned long tiltTurns;    // turns computed for the tilts
+  } rows[] = {
+      {"circles, tilt 1", {1.0}, 2},
+      {"two tilts alternating", {1.0, 0.5}, 4},
+      {"0 and -0 alternating", {0.0, -0.0}, 4},
+      {"four tilts", {0.1, 0.2, 0.3, 0.4}, 8},
+  };
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> coord(-100, 100);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TTurnCache cache;
+    const int cuts = 400;
+    for (int i = 0; i < cuts; ++i) {
+      // A new direction every cut: more line angles than the cache keeps.
+      const double x1 = coord(rng), y1 = coord(rng), x2 = coord(rng), y2 = coord(rng);
+      const double ka = row.tilts[i % row.tilts.size()];
+      double a[4] = {}, b[4] = {};
+      const int na = LineEllipseCross(x1, y1, x2, y2, 1, 2, 150, 1.0, ka, a[0], a[1], a[2], a[3]);
+      const int nb =
+          LineEllipseCross(x1, y1, x2, y2, 1, 2, 150, 1.0, ka, b[0], b[1], b[2], b[3], cache);
+      ASSERT_EQ(na, 2) << i;  // every line crosses: each cut needs its line's turn
+      ASSERT_EQ(nb, na) << i;
+      ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << i;
+    }
+    // One turn a cut for its line, unless two lines met the same angle.
+    EXPECT_LE(cache.Computed(), cuts + row.tiltTurns);
+    EXPECT_GE(cache.Computed(), cuts - 2 + row.tiltTurns);
+  }
 }
 
 // Flatness 0: the ellipse has collapsed onto the segment of half-length r along ka.
