@@ -79,7 +79,8 @@ wine_env_start >/dev/null || { echo "bench-windows: Wine did not start"; exit 1;
 trap cleanup EXIT
 # Wine closes its desktop (explorer.exe) a few seconds after the last Windows program has
 # ended, and a program started meanwhile waits about 10 s for the next one: a window kept
-# open for the whole run holds the desktop between the runs.
+# open for the whole run holds the desktop between the runs, as the host's own window
+# does for a transform it starts.
 wine_run_bg keeper notepad.exe
 
 # ---- Runs -------------------------------------------------------------------------------------
