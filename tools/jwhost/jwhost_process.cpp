@@ -115,6 +115,19 @@ std::string LastError() {
   return s + " (error " + std::to_string(e) + ")";
 }
 
+// CreateProcessW, tried again when it fails with ERROR_INTERNAL_ERROR: Wine now and then
+// gives that for a start that fails in its own set-up (seen once in the Wine suite's runs,
+// a program that started the next time); a start that failed ran none of the program.
+BOOL StartProcess(const std::wstring& app, std::wstring& line, DWORD flags,
+                  const std::wstring& folder, STARTUPINFOW& si, PROCESS_INFORMATION& pi) {
+  for (int tries = 1;; ++tries) {
+    if (CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                       folder.c_str(), &si, &pi))
+      return TRUE;
+    if (GetLastError() != ERROR_INTERNAL_ERROR || tries == 3) return FALSE;
+  }
+}
+
 // One argument as the C runtime splits a command line back into argv.
 std::wstring ArgvQuoted(const std::wstring& a) {
   if (!a.empty() && a.find_first_of(L" \t\"") == std::wstring::npos) return a;
@@ -377,8 +390,7 @@ Child RunProgram(const std::vector<std::string>& argv, const std::string& folder
         si.hStdError == INVALID_HANDLE_VALUE) {
       c.why = "cannot open its output files in " + Utf8Of(PathOf(outFile).parent_path()) + ": " +
               LastError();
-    } else if (!CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                               dir.c_str(), &si, &pi)) {
+    } else if (!StartProcess(app, line, 0, dir, si, pi)) {
       c.why = "cannot start " + argv[0] + " in " + folder + ": " + LastError();
     } else {
       c.started = true;
@@ -451,8 +463,7 @@ Ran RunTransform(const RunSpec& spec) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   const std::wstring folder = PathOf(spec.folder).wstring();
-  const BOOL made = CreateProcessW(app.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                   CREATE_SUSPENDED, nullptr, folder.c_str(), &si, &pi);
+  const BOOL made = StartProcess(app, line, CREATE_SUSPENDED, folder, si, pi);
   if (!made) {
     r.why = "cannot start " + Utf8Of(app) + " in " + spec.folder + ": " + LastError();
     if (!spec.exec) SetEnvironmentVariableW(name.c_str(), nullptr);
