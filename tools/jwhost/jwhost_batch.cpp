@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <exception>
@@ -16,6 +15,7 @@
 
 #include "tools/jwhost/jwhost_files.h"
 #include "tools/jwhost/jwhost_process.h"
+#include "tools/jwhost/jwhost_text.h"
 #include "tools/jwhost/jwhost_threads.h"
 
 namespace jwhost {
@@ -29,11 +29,6 @@ std::string Exact(double v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // Whether p lies in folder (both absolute and normal).

@@ -2,7 +2,6 @@
 #include "tools/jwhost/jwhost_play.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <ostream>
 
@@ -19,9 +18,7 @@ namespace jwhost {
 namespace fs = std::filesystem;
 
 bool IsJwwName(const std::string& path) {
-  std::string ext = Utf8Of(PathOf(path).extension());
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".jww";
+  return Lower(Utf8Of(PathOf(path).extension())) == ".jww";
 }
 
 namespace {
