@@ -371,7 +371,17 @@ class TMemLines {
   const_iterator end() const;
 
  private:
-  struct Store;                   // the records, in slabs (inside the library)
+  friend class TJGdata;
+  // As AppendTo, but false when the line could not be read back (records set aside in a
+  // scratch file that failed); it then appends nothing.
+  bool ReadTo(std::size_t i, std::u16string& out) const;
+  // As AppendAsciiTo: 1 appended, 0 not known to be ASCII (nothing appended), -1 the line
+  // could not be read back.
+  int ReadAsciiTo(std::size_t i, std::string& out) const;
+  // Whether any line has been lost so far (it reads as empty).
+  bool Lost() const;
+
+  struct Store;                   // the records, in blocks (inside the library)
   std::unique_ptr<Store> store_;  // none until a line is set
   std::size_t size_ = 0, reserved_ = 0;
 };
@@ -924,13 +934,13 @@ class TJGdata {
   /// The host passed its width ("lw", with \#zw); without it no width is sent back.
   bool WidF = false;
   /// State of each of the 16 layer groups (with \#gn).
-  std::vector<int> LGrpStat;             // 16
+  std::vector<int> LGrpStat;  // 16
   /// Name of each of the 16 layer groups (with \#gn).
   std::vector<std::u16string> LGrpName;  // 16
   /// State of each layer, at index group * 16 + layer.
-  std::vector<int> LayStat;              // 256, index group * 16 + layer
+  std::vector<int> LayStat;  // 256, index group * 16 + layer
   /// Name of each layer, at index group * 16 + layer.
-  std::vector<std::u16string> LayName;   // 256
+  std::vector<std::u16string> LayName;  // 256
 
   /// Length of the selection order EntNo.
   int EntN = 0;

@@ -1,14 +1,14 @@
 // The command buffer's lines: records in blocks of bytes, read back as texts.
+#include "gaibu/JwwGaibu_mem.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwGaibu_format.h"
-#include "gaibu/JwwGaibu_mem.h"
 #include "util/MyFunc.h"
-#include "util/platform_codec.h"
 
 namespace JwwGaibu {
 
@@ -34,11 +34,12 @@ bool IsNumbers(unsigned char kind) {
 // A line this long lives apart, so that a block's offsets always fit in 32 bits.
 constexpr std::size_t kLongFrom = 65536;
 
-// Slabs start small and double up to this size; from 4 MB on they ask for big pages
-// (a million commands are tens of megabytes, and a page fault costs more than filling
-// the page).
-constexpr std::size_t kSlabMin = std::size_t{1} << 16, kSlabMax = std::size_t{1} << 23;
-constexpr std::size_t kSlabAlign = std::size_t{1} << 21;
+// Records kept in memory before the oldest blocks are set aside: a run of a few hundred
+// thousand lines never touches the disk.
+constexpr std::size_t kBudget = std::size_t{16} << 20;
+std::atomic<std::size_t> g_budget{kBudget};
+
+constexpr std::uint64_t kNothingRead = ~std::uint64_t{0};
 
 std::size_t SizeBytes(std::size_t v) {
   std::size_t n = 1;
@@ -89,15 +90,17 @@ void AppendNumbersRecord(const unsigned char* p, Out& out) {
 // A run fills its blocks slot after slot with records of one length (a line's four
 // numbers, say); such a block needs no table of where each record starts, which for two
 // million lines would be eight megabytes. The table is made the first time a record breaks
-// the pattern.
+// the pattern. The table and counts stay in memory; the records may be set aside.
 struct TMemLines::Store::Block {
-  char* data = nullptr;  // in a slab
+  std::unique_ptr<char[]> data;  // the records in memory; none while set aside
+  std::uint64_t aside = 0;       // where they are in the scratch file, while set aside
   std::uint32_t size = 0, cap = 0;
   // Without a table: slots [0, filled) hold records of stride bytes back to back, from the
   // start of data, and the slots after them are empty lines.
   std::uint32_t stride = 0, filled = 0;
   std::unique_ptr<std::uint32_t[]> at;  // offset + 1 of each slot's record; 0: an empty line
 
+  bool SetAside() const { return !data && size > 0; }
   // Offset + 1 of slot k's record, 0 for an empty line.
   std::uint32_t Find(std::size_t k) const {
     if (at) return at[k];
@@ -108,16 +111,12 @@ struct TMemLines::Store::Block {
     at = std::make_unique<std::uint32_t[]>(kBlock);
     for (std::uint32_t k = 0; k < filled; ++k) at[k] = k * stride + 1;
   }
-};
-
-struct TMemLines::Store::Slab {
-  explicit Slab(std::size_t n)
-      : bytes(n), data(static_cast<char*>(::operator new(n, std::align_val_t(kSlabAlign)))) {}
-  ~Slab() { ::operator delete(data, std::align_val_t(kSlabAlign)); }
-  Slab(const Slab&) = delete;
-  Slab& operator=(const Slab&) = delete;
-  std::size_t bytes;
-  char* data;
+  // No records: every slot an empty line.
+  void Clear() {
+    data.reset();
+    size = cap = filled = 0;
+    if (at) std::memset(at.get(), 0, kBlock * sizeof at[0]);
+  }
 };
 
 // ---- The lines ------------------------------------------------------------------------
@@ -173,11 +172,23 @@ void TMemLines::SetNumbers(std::size_t i, std::u16string_view keyword, const dou
 }
 
 void TMemLines::AppendTo(std::size_t i, std::u16string& out) const {
-  if (i < size_ && store_) store_->AppendTo(i, out);
+  ReadTo(i, out);
 }
 
 bool TMemLines::AppendAsciiTo(std::size_t i, std::string& out) const {
-  return i < size_ && store_ && store_->AppendAsciiTo(i, out);
+  return ReadAsciiTo(i, out) == 1;
+}
+
+bool TMemLines::ReadTo(std::size_t i, std::u16string& out) const {
+  return i >= size_ || !store_ || store_->AppendTo(i, out);
+}
+
+int TMemLines::ReadAsciiTo(std::size_t i, std::string& out) const {
+  return i < size_ && store_ ? store_->AppendAsciiTo(i, out) : 0;
+}
+
+bool TMemLines::Lost() const {
+  return store_ && store_->Lost();
 }
 
 const std::u16string TMemLines::operator[](std::size_t i) const {
@@ -201,12 +212,17 @@ bool operator==(const TMemLines& a, const TMemLines& b) {
 
 // ---- Their storage --------------------------------------------------------------------
 
+void SetMemLinesBudget(std::size_t bytes) {
+  g_budget.store(bytes == 0 ? kBudget : bytes);
+}
+
 TMemLines::Store::Store() = default;
 TMemLines::Store::~Store() = default;
 
 TMemLines::Store::Store(const Store& o) : long_(o.long_) {
   blocks_.reserve(o.blocks_.size());
-  for (const auto& b : o.blocks_) {
+  for (std::size_t bi = 0; bi < o.blocks_.size(); ++bi) {
+    const auto& b = o.blocks_[bi];
     if (!b) {
       blocks_.emplace_back();
       continue;
@@ -218,17 +234,29 @@ TMemLines::Store::Store(const Store& o) : long_(o.long_) {
       copy->at = std::make_unique<std::uint32_t[]>(kBlock);
       std::memcpy(copy->at.get(), b->at.get(), kBlock * sizeof b->at[0]);
     }
-    if (b->size) {
-      copy->data = Carve(b->size);
-      std::memcpy(copy->data, b->data, b->size);
+    const bool read = b->size == 0 || o.WithRecords(*b, [&](const char* data) {
+      copy->data = std::make_unique_for_overwrite<char[]>(b->size);
+      std::memcpy(copy->data.get(), data, b->size);
+      copy->size = copy->cap = b->size;
+    });
+    if (!read) {
+      copy->Clear();
+      lost_ = true;
     }
-    copy->size = copy->cap = b->size;
     blocks_.push_back(std::move(copy));
+    if (blocks_.back()->data) {
+      held_ += blocks_.back()->cap;
+      order_.push_back(bi);
+      SetAside(bi);
+    }
   }
+  if (o.Lost()) lost_ = true;
 }
 
 void TMemLines::Store::Truncate(std::size_t n) {
   const std::size_t keep = (n + kBlock - 1) / kBlock;
+  for (std::size_t bi = keep; bi < blocks_.size(); ++bi)
+    if (blocks_[bi] && blocks_[bi]->data) held_ -= blocks_[bi]->cap;
   if (blocks_.size() > keep) blocks_.resize(keep);
   // Slots past the end read as empty lines when the list grows again.
   if (n % kBlock != 0 && blocks_.size() == keep && blocks_[keep - 1]) {
@@ -243,20 +271,74 @@ void TMemLines::Store::Truncate(std::size_t n) {
   }
 }
 
-char* TMemLines::Store::Carve(std::size_t bytes) {
-  bytes = (bytes + 7) & ~std::size_t{7};
-  if (bytes > slabLeft_) {
-    std::size_t n = slabs_.empty() ? kSlabMin : std::min(slabs_.back()->bytes * 2, kSlabMax);
-    if (n < bytes) n = (bytes + kSlabAlign - 1) & ~(kSlabAlign - 1);
-    slabs_.push_back(std::make_unique<Slab>(n));
-    if (n >= 2 * kSlabAlign) Platform::detail::AdviseLargeBuffer(slabs_.back()->data, n);
-    slabNext_ = slabs_.back()->data;
-    slabLeft_ = n;
+template <class Use>
+bool TMemLines::Store::WithRecords(const Block& b, Use&& use) const {
+  if (!b.SetAside()) {
+    use(static_cast<const char*>(b.data.get()));
+    return true;
   }
-  char* p = slabNext_;
-  slabNext_ += bytes;
-  slabLeft_ -= bytes;
-  return p;
+  bool read = false;
+  if (!readBusy_.test_and_set(std::memory_order_acquire)) {
+    // Lines are mostly read in order: a block read back serves all its lines.
+    if (readFrom_ != b.aside || read_.size() < b.size) {
+      read_.resize(b.size);
+      readFrom_ = aside_ && aside_->Read(b.aside, read_.data(), b.size) ? b.aside : kNothingRead;
+    }
+    read = readFrom_ == b.aside;
+    if (read) use(static_cast<const char*>(read_.data()));
+    readBusy_.clear(std::memory_order_release);
+  } else {
+    // Another reader has them: this one reads its own copy.
+    std::string own(b.size, '\0');
+    read = aside_ && aside_->Read(b.aside, own.data(), b.size);
+    if (read) use(static_cast<const char*>(own.data()));
+  }
+  if (!read) lost_ = true;
+  return read;
+}
+
+void TMemLines::Store::Bring(std::size_t bi) {
+  Block& b = *blocks_[bi];
+  auto data = std::make_unique_for_overwrite<char[]>(b.size);
+  if (aside_ && aside_->Read(b.aside, data.get(), b.size)) {
+    b.data = std::move(data);
+    b.cap = b.size;
+  } else {
+    b.Clear();  // its lines are gone: they read as empty, and the buffer is marked lost
+    lost_ = true;
+    return;
+  }
+  held_ += b.cap;
+  order_.push_back(bi);
+}
+
+void TMemLines::Store::SetAside(std::size_t keep) {
+  const std::size_t budget = g_budget.load(std::memory_order_relaxed);
+  while (held_ > budget && !keepAll_ && !order_.empty()) {
+    const std::size_t bi = order_.front();
+    order_.pop_front();
+    if (bi == keep) {
+      if (order_.empty()) {
+        order_.push_back(bi);
+        break;
+      }
+      order_.push_back(bi);  // the block being written stays
+      continue;
+    }
+    // An entry may be stale: the block set aside already, or gone with a shrink.
+    if (bi >= blocks_.size() || !blocks_[bi] || !blocks_[bi]->data) continue;
+    Block& b = *blocks_[bi];
+    if (!aside_) aside_ = std::make_unique<Platform::ScratchFile>();
+    if (!aside_->ok() || !aside_->Append(b.data.get(), b.size, b.aside)) {
+      // Nowhere to put them: everything stays in memory, as it would without a budget.
+      keepAll_ = true;
+      order_.push_front(bi);
+      break;
+    }
+    held_ -= b.cap;
+    b.data.reset();
+    b.cap = 0;
+  }
 }
 
 char* TMemLines::Store::StartRecord(std::size_t i, std::size_t bytes) {
@@ -264,6 +346,7 @@ char* TMemLines::Store::StartRecord(std::size_t i, std::size_t bytes) {
   if (blocks_.size() <= bi) blocks_.resize(bi + 1);
   if (!blocks_[bi]) blocks_[bi] = std::make_unique<Block>();
   Block& b = *blocks_[bi];
+  if (b.SetAside()) Bring(bi);
   const std::size_t k = i % kBlock;
   const bool next = !b.at && k == b.filled && (b.filled == 0 || bytes == b.stride);
   if (!next) b.MakeTable();
@@ -287,10 +370,13 @@ char* TMemLines::Store::StartRecord(std::size_t i, std::size_t bytes) {
     if (b.cap == 0 && bi > 0 && blocks_[bi - 1])
       cap = std::max<std::size_t>(cap, blocks_[bi - 1]->size);
     cap = std::min<std::size_t>(std::max(cap, b.size + bytes), 0xFFFFFFF0u);
-    char* data = Carve(cap);
-    if (b.size) std::memcpy(data, b.data, b.size);
-    b.data = data;
+    auto data = std::make_unique_for_overwrite<char[]>(cap);
+    if (b.size) std::memcpy(data.get(), b.data.get(), b.size);
+    if (!b.data) order_.push_back(bi);
+    held_ += cap - b.cap;
+    b.data = std::move(data);
     b.cap = static_cast<std::uint32_t>(cap);
+    SetAside(bi);
   }
   if (b.at) {
     b.at[k] = b.size + 1;
@@ -298,7 +384,7 @@ char* TMemLines::Store::StartRecord(std::size_t i, std::size_t bytes) {
     b.stride = static_cast<std::uint32_t>(bytes);
     ++b.filled;
   }
-  char* p = b.data + b.size;
+  char* p = b.data.get() + b.size;
   b.size += static_cast<std::uint32_t>(bytes);
   return p;
 }
@@ -342,48 +428,56 @@ void TMemLines::Store::SetNumbers(std::size_t i, std::u16string_view keyword, co
   std::memcpy(p, v, bytes);
 }
 
-void TMemLines::Store::AppendTo(std::size_t i, std::u16string& out) const {
+bool TMemLines::Store::AppendTo(std::size_t i, std::u16string& out) const {
   const std::size_t bi = i / kBlock;
-  if (bi >= blocks_.size() || !blocks_[bi]) return;
+  if (bi >= blocks_.size() || !blocks_[bi]) return true;
   const Block& b = *blocks_[bi];
   const std::uint32_t at = b.Find(i % kBlock);
-  if (!at) return;
-  const auto* p = reinterpret_cast<const unsigned char*>(b.data) + (at - 1);
-  if (IsNumbers(*p)) {
-    AppendNumbersRecord(p, out);
-    return;
-  }
-  switch (*p++) {
-    case kNarrow: {
-      const std::size_t n = GetSize(p);
-      const std::size_t start = out.size();
-      out.resize(start + n);
-      for (std::size_t k = 0; k < n; ++k) out[start + k] = p[k];
-      break;
+  if (!at) return true;
+  return WithRecords(b, [&](const char* data) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data) + (at - 1);
+    if (IsNumbers(*p)) {
+      AppendNumbersRecord(p, out);
+      return;
     }
-    case kWide: {
-      const std::size_t n = GetSize(p);
-      const std::size_t start = out.size();
-      out.resize(start + n);
-      std::memcpy(out.data() + start, p, n * 2);
-      break;
+    switch (*p++) {
+      case kNarrow: {
+        const std::size_t n = GetSize(p);
+        const std::size_t start = out.size();
+        out.resize(start + n);
+        for (std::size_t k = 0; k < n; ++k) out[start + k] = p[k];
+        break;
+      }
+      case kWide: {
+        const std::size_t n = GetSize(p);
+        const std::size_t start = out.size();
+        out.resize(start + n);
+        std::memcpy(out.data() + start, p, n * 2);
+        break;
+      }
+      case kLong:
+        out += long_[GetSize(p)];
+        break;
+      default:
+        break;
     }
-    case kLong:
-      out += long_[GetSize(p)];
-      break;
-    default:
-      break;
-  }
+  });
 }
 
-bool TMemLines::Store::AppendAsciiTo(std::size_t i, std::string& out) const {
+int TMemLines::Store::AppendAsciiTo(std::size_t i, std::string& out) const {
   const std::size_t bi = i / kBlock;
-  if (bi >= blocks_.size() || !blocks_[bi]) return false;
+  if (bi >= blocks_.size() || !blocks_[bi]) return 0;
   const Block& b = *blocks_[bi];
   const std::uint32_t at = b.Find(i % kBlock);
-  if (!at || !IsNumbers(static_cast<unsigned char>(b.data[at - 1]))) return false;
-  AppendNumbersRecord(reinterpret_cast<const unsigned char*>(b.data) + (at - 1), out);
-  return true;
+  if (!at) return 0;
+  int got = 0;
+  const bool read = WithRecords(b, [&](const char* data) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data) + (at - 1);
+    if (!IsNumbers(*p)) return;
+    AppendNumbersRecord(p, out);
+    got = 1;
+  });
+  return read ? got : -1;
 }
 
 }  // namespace JwwGaibu

@@ -1,5 +1,7 @@
 // The command buffer's compact lines: every kind of line reads and writes back exactly
 // as a plain list of texts would hold it.
+#include "gaibu/JwwGaibu_mem.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,7 +96,27 @@ TEST(MemLines, ASlotSentAgainReadsTheNewLineAndShrinkingEmptiesSlots) {
 // Blocks filled slot after slot with records of one length keep no table of offsets until
 // a record breaks the pattern; whatever the order of sets, resizes and copies, the lines
 // must read as a plain list holding the same texts.
-TEST(MemLines, AnyOrderOfSetsResizesAndCopiesReadsAsAPlainList) {
+// A budget for the records in memory, for the life of the object.
+class ScopedBudget {
+ public:
+  explicit ScopedBudget(std::size_t bytes) { SetMemLinesBudget(bytes); }
+  ~ScopedBudget() { SetMemLinesBudget(0); }
+  ScopedBudget(const ScopedBudget&) = delete;
+  ScopedBudget& operator=(const ScopedBudget&) = delete;
+};
+
+// With the usual budget, and with one so small that every block but the one being written
+// is set aside in the scratch file and read back for every line read or set again.
+class MemLinesBudget : public ::testing::TestWithParam<std::size_t> {
+ protected:
+  ScopedBudget budget_{GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Budgets, MemLinesBudget, ::testing::Values(0, 1), [](const auto& info) {
+  return std::string(info.param == 0 ? "Usual" : "EverythingAside");
+});
+
+TEST_P(MemLinesBudget, AnyOrderOfSetsResizesAndCopiesReadsAsAPlainList) {
   std::mt19937 rnd(572);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
   TMemLines mem;
@@ -159,6 +181,102 @@ TEST(MemLines, AnyOrderOfSetsResizesAndCopiesReadsAsAPlainList) {
       if (mem.AppendAsciiTo(i, bytes)) {
         ASSERT_EQ(Platform::Utf8ToUtf16(bytes), want[i]) << i;
       }
+    }
+  }
+}
+
+// The bytes a buffer of many lines is saved as, the lines read back one by one, or "" when
+// SaveTempFile reports a failure (then no file may be there).
+struct Saved {
+  bool written;
+  std::string bytes;
+  bool fileLeft;
+};
+
+Saved SaveLines(TJGdata& g, const fs::path& dir) {
+  const fs::path file = dir / "JWC_TEMP.TXT";
+  TestFiles::WriteAll(file, "the host's file before\r\n");
+  const bool written = g.SaveTempFile(file.u16string());
+  return {written, written ? TestFiles::ReadAll(file) : "", fs::exists(file)};
+}
+
+TEST_P(MemLinesBudget, ALargeBufferSavesAsAPlainListWouldBe) {
+  TJGdata g;
+  Lines want;
+  for (int i = 0; i < 20000; ++i) {
+    if (i % 997 == 0) {
+      const std::u16string text = u"h#\u58c1 " + MyFunc::IntToText(i);
+      g.SendMem(text);
+      want.push_back(text);
+    }
+    const double v[4] = {i / 3.0, -i * 1e-5, 1e6 + i, 0.1 * i};
+    g.S_Line(v[0], v[1], v[2], v[3]);
+    std::u16string line;
+    Format::AppendNumbersLine(line, u"", v, 4);
+    want.push_back(line);
+  }
+  const TestFiles::ScratchDir scratch("t572_mem_save");
+  for (const bool utf8 : {false, true}) {
+    g.MojiCode = utf8;
+    const Saved saved = SaveLines(g, scratch.path());
+    ASSERT_TRUE(saved.written) << utf8;
+    EXPECT_EQ(saved.bytes, Platform::EncodeLines(want, static_cast<int>(want.size()), utf8));
+  }
+  const TMemLines copy = g.t_Mem;
+  EXPECT_EQ(copy, g.t_Mem);
+  EXPECT_EQ(Lines(copy.begin(), copy.begin() + g.t_MemN), want);
+}
+
+// Where the scratch file cannot be made or written, the lines stay in memory and nothing is
+// lost; where what was set aside cannot be read back, the answer is not written: a partial
+// answer must never reach the host, and the file that was there is removed, as for any
+// failed write.
+TEST(MemLinesAside, AScratchFileThatFailsNeverGivesAPartialAnswer) {
+  using Platform::Testing::ScopedWriteFault;
+  using Platform::Testing::WriteFault;
+  const ScopedBudget budget(1);
+  const TestFiles::ScratchDir scratch("t572_mem_fault");
+  struct Case {
+    const char* name;
+    WriteFault fault;
+    int times;
+    bool sendAgain;  // a slot set aside is sent again: its block is read back
+    bool written;
+  };
+  const Case cases[] = {
+      {"no scratch file to be had", WriteFault::ScratchOpenFails, Platform::Testing::kEveryTime,
+       false, true},
+      {"the disk fills while setting aside", WriteFault::ScratchWriteFails, 1, false, true},
+      {"nothing reads back", WriteFault::ScratchReadFails, Platform::Testing::kEveryTime, false,
+       false},
+      {"one block does not read back", WriteFault::ScratchReadFails, 1, false, false},
+      {"a block sent to again does not read back", WriteFault::ScratchReadFails, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    TJGdata g;
+    Lines want;
+    std::unique_ptr<ScopedWriteFault> fault;
+    // Faults in setting aside strike while sending; faults in reading back, after.
+    const bool reading = c.fault == WriteFault::ScratchReadFails;
+    if (!reading) fault = std::make_unique<ScopedWriteFault>(c.fault, c.times);
+    for (int i = 0; i < 5000; ++i) {
+      g.S_Line(i, 1, 2, 3);
+      want.push_back(MyFunc::IntToText(i) + u" 1 2 3");
+    }
+    if (reading) fault = std::make_unique<ScopedWriteFault>(c.fault, c.times);
+    if (c.sendAgain) {
+      g.t_MemN = 10;
+      g.SendMem(u"bz");
+      want[10] = u"bz";
+      g.t_MemN = 5000;
+    }
+    const Saved saved = SaveLines(g, scratch.path());
+    fault.reset();
+    EXPECT_EQ(saved.written, c.written) << c.name;
+    if (c.written) {
+      EXPECT_EQ(saved.bytes, Platform::EncodeLines(want, 5000, false)) << c.name;
+    } else {
+      EXPECT_FALSE(saved.fileLeft) << c.name;
     }
   }
 }

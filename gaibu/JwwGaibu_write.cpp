@@ -208,26 +208,34 @@ bool TJGdata::SaveTempFile(const std::u16string& fn) {
     const std::vector<std::u16string> hq{std::u16string(kNoAnswer)};
     written = Platform::WriteTextFileAtomic(fn, hq, 1, MojiCode);
   } else {
-    // Line by line from the buffer: the encoded file is never all in memory.
+    // Line by line from the buffer: the encoded file is never all in memory. A line that
+    // cannot be read back fails the write: the host must not take a partial answer.
     class Lines : public Platform::LineSource {
      public:
       Lines(const TMemLines& mem, int n) : mem_(mem), n_(static_cast<std::size_t>(n)) {}
       bool Next(std::u16string& line) override {
         if (i_ >= n_) return false;
         line.clear();
-        mem_.AppendTo(i_++, line);
+        if (!mem_.ReadTo(i_++, line)) failed_ = true;
         return true;
       }
       Got NextAscii(std::string& bytes, std::u16string& line) override {
-        if (i_ < n_ && mem_.AppendAsciiTo(i_, bytes)) return ++i_, Got::Ascii;
-        return Next(line) ? Got::Text : Got::End;
+        if (failed_) return Got::Failed;
+        if (i_ < n_) {
+          const int ascii = mem_.ReadAsciiTo(i_, bytes);
+          if (ascii < 0) return Got::Failed;
+          if (ascii > 0) return ++i_, Got::Ascii;
+        }
+        if (!Next(line)) return Got::End;
+        return failed_ ? Got::Failed : Got::Text;
       }
 
      private:
       const TMemLines& mem_;
       std::size_t n_, i_ = 0;
+      bool failed_ = false;
     } lines(t_Mem, n);
-    written = Platform::WriteTextFileAtomic(fn, lines, MojiCode);
+    written = !t_Mem.Lost() && Platform::WriteTextFileAtomic(fn, lines, MojiCode);
   }
   // The host must not take a stale or partial file for the answer.
   if (!written && MyFunc::FileExistsSafe(fn)) MyFunc::DeleteFileSafe(fn);

@@ -4,6 +4,8 @@
 /// portable encoding code and the atomic replace in platform_common.cpp.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -63,9 +65,10 @@ class LineSource {
 
   /// What NextAscii handed over.
   enum class Got {
-    End,   ///< no line is left
-    Text,  ///< the line is in `line`
-    Ascii  ///< the line's ASCII bytes were appended to `bytes`
+    End,    ///< no line is left
+    Text,   ///< the line is in `line`
+    Ascii,  ///< the line's ASCII bytes were appended to `bytes`
+    Failed  ///< the line could not be had: the file is not written
   };
   /// The same, except that a source holding a line as ASCII bytes may append them to bytes
   /// directly (Ascii): they are the same in every encoding the files are written in.
@@ -93,6 +96,32 @@ bool EscapeKeyDown();
 /// program after a large step it will not repeat, such as reading its one exchange file:
 /// the pages come back as faults if the process allocates them again.
 void ReleaseFreeMemory();
+
+/// A temporary file for what a program sets aside: no other program opens it, and the system
+/// removes it when it is closed or the program ends. Appended to; read anywhere.
+class ScratchFile {
+ public:
+  /// Makes the file; ok() says whether that worked.
+  ScratchFile();
+  /// Closes the file, which goes with it.
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;             ///< Not copied.
+  ScratchFile& operator=(const ScratchFile&) = delete;  ///< Not copied.
+
+  /// Whether the file was made.
+  bool ok() const { return ok_; }
+  /// Appends data[0..n-1] and says where it starts; false when not all of it could be
+  /// written (what was appended before stays readable).
+  bool Append(const char* data, size_t n, std::uint64_t& at);
+  /// Reads n bytes from at into data; false when not all of them could be read. Safe from
+  /// several threads at once.
+  bool Read(std::uint64_t at, char* data, size_t n) const;
+
+ private:
+  std::intptr_t file_ = 0;  // the system's handle or descriptor
+  std::uint64_t size_ = 0;
+  bool ok_ = false;
+};
 
 // Encodings, portable.
 

@@ -51,11 +51,13 @@ class LineEncoder {
   // Replaces piece with the next bytes, at least about want of them unless the lines run
   // out; false once everything has been handed out.
   bool Next(std::string& piece, size_t want);
+  // Whether a line could not be had: what was handed out is not the whole content.
+  bool failed() const { return failed_; }
 
  private:
   LineSource& lines_;
   bool utf8_;
-  bool started_ = false, done_ = false;
+  bool started_ = false, done_ = false, failed_ = false;
   std::u16string line_;
   AnsiWriter ansi_;
 };

@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "util/platform.h"
 #include "util/platform_codec.h"
@@ -56,8 +59,7 @@ void PutUtf8(char*& p, uint32_t cp) {
 
 // Appends the code units that begin in the first limit bytes (rounded up to a whole unit);
 // an odd last byte of the file becomes U+FFFD. Returns the bytes taken.
-size_t DecodeUtf16Part(std::string_view bytes, size_t limit, bool bigEndian,
-                       std::u16string& out) {
+size_t DecodeUtf16Part(std::string_view bytes, size_t limit, bool bigEndian, std::u16string& out) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t taken = std::min(bytes.size(), limit + (limit % 2));
   const size_t units = taken / 2;
@@ -276,35 +278,124 @@ std::u16string DecodeText(std::string_view bytes, TextEncoding& encoding, CodePa
   return out;
 }
 
-void DecodeTextBlocks(std::string_view bytes, TextEncoding& encoding, const TextBlockSink& take,
-                      CodePage ansi) {
+namespace {
+
+// The text of a file's bytes in pieces, handed to take in blocks. Each piece is followed
+// by a copy of the first bytes of those after it, so that a character that starts in one
+// piece is decoded from that piece alone; a piece read from a file is released as soon as it
+// is decoded, so that the bytes read and the model built from them are never all in memory
+// together.
+struct BytePieces {
+  static constexpr size_t kAhead = 4;  // a character takes at most three bytes past a limit
+  static constexpr size_t kBigPage = size_t{1} << 21;
+
+  // The bytes of one piece read from a file. A large one starts on a big page and fills
+  // whole ones: fresh memory faulted in page by page costs more than reading into it.
+  class Piece {
+   public:
+    explicit Piece(size_t room)
+        : cap_(room < 2 * kBigPage ? room : (room + kBigPage - 1) & ~(kBigPage - 1)),
+          big_(cap_ != room),
+          data_(big_ ? static_cast<char*>(::operator new(cap_, std::align_val_t(kBigPage)))
+                     : static_cast<char*>(::operator new(cap_))) {
+      if (big_) detail::AdviseLargeBuffer(data_, cap_);
+    }
+    Piece(Piece&& o) noexcept
+        : size(o.size),
+          cap_(std::exchange(o.cap_, 0)),
+          big_(o.big_),
+          data_(std::exchange(o.data_, nullptr)) {}
+    Piece& operator=(Piece&&) = delete;
+    ~Piece() {
+      if (!data_) return;
+      if (big_)
+        ::operator delete(data_, std::align_val_t(kBigPage));
+      else
+        ::operator delete(data_);
+    }
+    char* data() const { return data_; }
+    size_t size = 0;  // bytes in it
+
+   private:
+    size_t cap_;
+    bool big_;
+    char* data_;
+  };
+
+  std::vector<Piece> owned;            // the pieces read from a file, if any
+  std::vector<std::string_view> view;  // each: its own bytes, then up to kAhead that follow
+  std::vector<size_t> own;             // the size of each piece's own bytes
+
+  // Takes the pieces read, once all are there; each was made with kAhead bytes of room.
+  void Own(std::vector<Piece> parts) {
+    owned = std::move(parts);
+    for (const Piece& part : owned) own.push_back(part.size);
+    // The bytes after each piece go at its end.
+    for (size_t k = owned.size(); k-- > 1;) {
+      const size_t n = std::min(kAhead, owned[k].size);
+      std::memcpy(owned[k - 1].data() + owned[k - 1].size, owned[k].data(), n);
+      owned[k - 1].size += n;
+    }
+    for (const Piece& part : owned) view.emplace_back(part.data(), part.size);
+  }
+  void Release(size_t k) {
+    if (k < owned.size()) Piece gone(std::move(owned[k]));
+  }
+};
+
+void DecodePieces(BytePieces& bytes, TextEncoding& encoding, const TextBlockSink& take,
+                  CodePage ansi) {
   size_t mark = 0;
-  const Form form = FindForm(bytes, encoding, mark);
-  bytes.remove_prefix(mark);
+  const Form form =
+      FindForm(bytes.view.empty() ? std::string_view() : bytes.view[0], encoding, mark);
   const size_t block = std::max<size_t>(1, g_textBlockBytes.load(std::memory_order_relaxed));
+  size_t left = 0;  // bytes not yet decoded
+  for (const size_t n : bytes.own) left += n;
+  left -= std::min(left, mark);
+  size_t at = mark;  // in the current piece; may lie past its own bytes, in the next ones'
   // text: the unfinished line carried over from the blocks before (no line break in it but
   // a CR at its end, which may yet be followed by an LF), then the newly decoded block.
   std::u16string text;
-  while (!bytes.empty()) {
-    const size_t carried = text.size();
-    bytes.remove_prefix(DecodePart(form, bytes, block, text, ansi));
-    size_t end = text.size();
-    if (!bytes.empty()) {
-      // Up to the last line break in what is new (the carried text's only break can be a
-      // CR at its end); a CR that ends the decoded text waits to see whether an LF follows.
-      end = 0;
-      for (size_t k = text.size(); k-- > (carried > 0 ? carried - 1 : 0);) {
-        if (text[k] == u'\n' || (text[k] == u'\r' && k + 1 < text.size())) {
-          end = k + 1;
-          break;
+  for (size_t k = 0; k < bytes.view.size(); ++k) {
+    const std::string_view piece = bytes.view[k];
+    const size_t own = bytes.own[k];
+    while (at < own) {
+      const size_t carried = text.size();
+      const size_t used = DecodePart(form, piece.substr(at), std::min(block, own - at), text, ansi);
+      at += used;
+      left -= std::min(left, used);
+      size_t end = text.size();
+      if (left > 0) {
+        // Up to the last line break in what is new (the carried text's only break can be a
+        // CR at its end); a CR that ends the decoded text waits to see whether an LF follows.
+        end = 0;
+        for (size_t j = text.size(); j-- > (carried > 0 ? carried - 1 : 0);) {
+          if (text[j] == u'\n' || (text[j] == u'\r' && j + 1 < text.size())) {
+            end = j + 1;
+            break;
+          }
         }
       }
+      if (end == 0) continue;
+      if (!take(std::u16string_view(text.data(), end))) return;
+      text.erase(0, end);
     }
-    if (end == 0) continue;
-    if (!take(std::u16string_view(text.data(), end))) return;
-    text.erase(0, end);
+    at -= own;
+    bytes.Release(k);
   }
   if (!text.empty()) take(text);
+}
+
+}  // namespace
+
+void DecodeTextBlocks(std::string_view bytes, TextEncoding& encoding, const TextBlockSink& take,
+                      CodePage ansi) {
+  BytePieces pieces;
+  if (!bytes.empty()) {
+    pieces.view.push_back(bytes);
+    pieces.own.push_back(bytes.size());
+  }
+  DecodePieces(pieces, encoding, take, ansi);
 }
 
 detail::VectorLines::VectorLines(const std::vector<std::u16string>& lines, int count)
@@ -334,6 +425,11 @@ bool detail::LineEncoder::Next(std::string& piece, size_t want) {
   }
   while (piece.size() < want) {
     const LineSource::Got got = lines_.NextAscii(piece, line_);
+    if (got == LineSource::Got::Failed) {
+      failed_ = done_ = true;
+      piece.clear();
+      return false;
+    }
     if (got == LineSource::Got::End) {
       done_ = true;
       break;
@@ -431,21 +527,51 @@ bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding
   return true;
 }
 
-// The bytes of the whole file first, then the text a block at a time: one byte a character
-// (in the ANSI code page) stays in memory instead of two, and since decoding cannot fail,
-// a failure never comes after the first block has been handed over.
+// The whole file first, in pieces, then the text a block at a time, each piece released once
+// decoded: since decoding cannot fail, a failure never comes after the first block has been
+// handed over, and the file's bytes are never all in memory beside what is built from them.
 bool ReadTextFileBlocks(const std::u16string& path, const TextBlockSink& take,
                         TextEncoding& encoding) {
-  std::string bytes;
-  if (!ReadAllBytes(path, bytes)) return false;
-  DecodeTextBlocks(bytes, encoding, take);
+  sys::File file{};
+  size_t size = 0;
+  if (path.empty() || !sys::OpenRead(path, file, size)) return false;
+  // Pieces of a few blocks, each read a block at a time, with room for the bytes after it.
+  const size_t block = std::max<size_t>(1, g_textBlockBytes.load(std::memory_order_relaxed));
+  // A file smaller than that takes one piece of its size and one byte more, to see the end.
+  // A piece and the bytes after it fill whole big pages.
+  const size_t most = std::max<size_t>(1, 8 * block - BytePieces::kAhead);
+  const size_t piece = size > 0 ? std::min(most, size + 1) : most;
+  std::vector<BytePieces::Piece> parts;
+  parts.reserve(size / piece + 2);
+  bool ok = true;
+  for (bool end = false; ok && !end;) {
+    BytePieces::Piece part(piece + BytePieces::kAhead);
+    while (part.size < piece) {
+      size_t got = 0;
+      if (!Read(file, part.data() + part.size, std::min(block, piece - part.size), got)) {
+        ok = false;
+        break;
+      }
+      if (got == 0) {
+        end = true;
+        break;
+      }
+      part.size += got;
+    }
+    if (part.size > 0) parts.push_back(std::move(part));
+  }
+  sys::Close(file);
+  if (!ok) return false;
+  BytePieces pieces;
+  pieces.Own(std::move(parts));
+  DecodePieces(pieces, encoding, take, CodePage::System);
   return true;
 }
 
 namespace {
 
 // Calls left to fail, per kind of fault; negative: every call.
-std::atomic<int> g_faults[static_cast<size_t>(WriteFault::RemoveFails) + 1];
+std::atomic<int> g_faults[static_cast<size_t>(WriteFault::ScratchReadFails) + 1];
 
 // Whether the step this kind of fault stands for fails this time; counts the call.
 bool Injected(WriteFault fault) {
@@ -536,6 +662,7 @@ bool WriteTextFileAtomic(const std::u16string& path, LineSource& lines, bool utf
   std::string piece;
   piece.reserve(kPiece + kPiece / 4);
   while (ok && encoder.Next(piece, kPiece)) ok = Write(file, piece.data(), piece.size());
+  if (encoder.failed()) ok = false;
   // The data must be on disk before the rename makes it the target.
   if (ok) ok = Flush(file);
   if (!sys::Close(file)) ok = false;
@@ -557,6 +684,53 @@ bool WriteTextFileAtomic(const std::u16string& path, const std::vector<std::u16s
 bool RemoveFile(const std::u16string& path) {
   sys::Path p;
   return !path.empty() && sys::FindRemovable(path, p) && Remove(p);
+}
+
+// ---- Scratch files --------------------------------------------------------------------
+
+namespace {
+
+#ifdef _WIN32
+sys::File FileOf(std::intptr_t h) {
+  return reinterpret_cast<sys::File>(h);
+}
+std::intptr_t HandleOf(sys::File f) {
+  return reinterpret_cast<std::intptr_t>(f);
+}
+#else
+sys::File FileOf(std::intptr_t h) {
+  return static_cast<sys::File>(h);
+}
+std::intptr_t HandleOf(sys::File f) {
+  return f;
+}
+#endif
+
+}  // namespace
+
+ScratchFile::ScratchFile() {
+  sys::File file{};
+  if (Injected(WriteFault::ScratchOpenFails) || !sys::OpenScratch(file)) return;
+  file_ = HandleOf(file);
+  ok_ = true;
+}
+
+ScratchFile::~ScratchFile() {
+  if (ok_) sys::Close(FileOf(file_));
+}
+
+bool ScratchFile::Append(const char* data, size_t n, std::uint64_t& at) {
+  if (!ok_ || Injected(WriteFault::ScratchWriteFails) ||
+      !sys::WriteAt(FileOf(file_), size_, data, n))
+    return false;
+  at = size_;
+  size_ += n;
+  return true;
+}
+
+bool ScratchFile::Read(std::uint64_t at, char* data, size_t n) const {
+  return ok_ && at + n <= size_ && !Injected(WriteFault::ScratchReadFails) &&
+         sys::ReadAt(FileOf(file_), at, data, n);
 }
 
 namespace Testing {

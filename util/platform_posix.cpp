@@ -320,6 +320,48 @@ void sys::Pause(unsigned milliseconds) {
   }
 }
 
+// ---- Scratch files ---------------------------------------------------------------------
+
+// Unnamed where the system can (O_TMPFILE), else named and unlinked at once: either way no
+// other program can open it, and it goes when closed.
+bool sys::OpenScratch(File& file) {
+  const char* env = getenv("TMPDIR");
+  const std::string dir = env && *env ? env : "/tmp";
+#ifdef O_TMPFILE
+  file = open(dir.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+  if (file >= 0) return true;
+#endif
+  std::string name = dir + "/t572-XXXXXX";
+  file = mkostemp(name.data(), O_CLOEXEC);
+  if (file < 0) return false;
+  unlink(name.c_str());
+  return true;
+}
+
+bool sys::WriteAt(File file, std::uint64_t at, const char* data, size_t n) {
+  while (n > 0) {
+    const ssize_t r = pwrite(file, data, n, static_cast<off_t>(at));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    data += r;
+    at += static_cast<std::uint64_t>(r);
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+bool sys::ReadAt(File file, std::uint64_t at, char* data, size_t n) {
+  while (n > 0) {
+    const ssize_t r = pread(file, data, n, static_cast<off_t>(at));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    data += r;
+    at += static_cast<std::uint64_t>(r);
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
 // ---- Other file services ---------------------------------------------------------------
 
 bool FileExists(const std::u16string& path) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace Platform::sys {
@@ -59,5 +60,13 @@ bool Remove(const Path& path);
 void SyncFolderOf(const Path& path);
 
 void Pause(unsigned milliseconds);
+
+// A file of this process alone, in the system's folder for temporary files, that the system
+// removes when it is closed or the process ends; false when none can be made.
+bool OpenScratch(File& file);
+// Writes all n bytes at offset at, or false.
+bool WriteAt(File file, std::uint64_t at, const char* data, size_t n);
+// Reads all n bytes at offset at, or false; safe from several threads at once.
+bool ReadAt(File file, std::uint64_t at, char* data, size_t n);
 
 }  // namespace Platform::sys

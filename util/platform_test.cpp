@@ -1,5 +1,4 @@
 #include "util/platform.h"
-#include "util/platform_testing.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,6 +12,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "util/platform_testing.h"
 
 namespace {
 
@@ -335,38 +336,69 @@ TEST(PlatformDecodeTextBlocks, AnyBlockSizeGivesTheWholeTextInWholeLines) {
       {"Shift-JIS lead byte before a line break", "\x81\r\n\x81\nA\x81"},
       {"Shift-JIS unmapped and invalid bytes", "\x80\xA0\xFD\xFE\xFF\x85\x40\xEF\xFC\n\x81"},
       {"UTF-8 sequences of every length",
-       "\xEF\xBB\xBF" "a\xC3\xA9\n\xE5\x86\x86\r\n\xF0\x9F\x98\x80x\r"},
+       "\xEF\xBB\xBF"
+       "a\xC3\xA9\n\xE5\x86\x86\r\n\xF0\x9F\x98\x80x\r"},
       {"UTF-8 invalid and cut sequences",
-       "\xEF\xBB\xBF" "\xE5\x86\n\x80\x80\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xF0\x9F\x98"},
+       "\xEF\xBB\xBF"
+       "\xE5\x86\n\x80\x80\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xF0\x9F\x98"},
       {"UTF-8 mark only", "\xEF\xBB\xBF"},
       {"CR and LF in every combination", "a\r\nb\rc\n\r\n\n\r\r\nd\r"},
       {"a line longer than many blocks", std::string(40, 'x') + "\r\n" + std::string(30, 'y')},
       {"NUL kept", "a\0b\r\n\0"s},
-      {"UTF-16 LE", "\xFF\xFE" "a\0\r\0\n\0\x3D\xD8\x00\xDE\r\0b\0"s},
+      {"UTF-16 LE",
+       "\xFF\xFE"
+       "a\0\r\0\n\0\x3D\xD8\x00\xDE\r\0b\0"s},
       {"UTF-16 BE, odd length", "\xFE\xFF\0a\0\r\0\n\x51\x86\0\r\0"s},
   };
+  // A file is read in pieces of a few blocks, each released once decoded: the same
+  // boundaries then fall between pieces too.
+  char dirTemplate[] = "/tmp/t572-blocks-XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  const fs::path file = fs::path(dirTemplate) / "blocks.txt";
   for (const auto& [name, bytes] : cases) {
     TextEncoding wholeEnc = TextEncoding::Ansi;
     const std::u16string whole = Platform::DecodeText(bytes, wholeEnc);
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
     for (size_t block = 1; block <= bytes.size() + 1; ++block) {
-      const std::string what = std::string(name) + ", blocks of " + std::to_string(block);
-      TextEncoding enc = wholeEnc == TextEncoding::Ansi ? TextEncoding::Utf16BE
-                                                        : TextEncoding::Ansi;
-      const std::vector<std::u16string> blocks = Blocks(bytes, block, enc);
-      EXPECT_EQ(enc, wholeEnc) << what;
-      std::u16string joined;
-      for (size_t k = 0; k < blocks.size(); ++k) {
-        const std::u16string& b = blocks[k];
-        ASSERT_FALSE(b.empty()) << what;
-        joined += b;
-        if (k + 1 == blocks.size()) continue;
-        // Every block but the last ends a line, and never between CR and LF.
-        EXPECT_TRUE(b.back() == u'\n' || (b.back() == u'\r' && blocks[k + 1][0] != u'\n'))
-            << what << ", block " << k;
+      for (const bool fromFile : {false, true}) {
+        const std::string what = std::string(name) + ", blocks of " + std::to_string(block) +
+                                 (fromFile ? ", from a file" : "");
+        TextEncoding enc =
+            wholeEnc == TextEncoding::Ansi ? TextEncoding::Utf16BE : TextEncoding::Ansi;
+        std::vector<std::u16string> blocks;
+        if (fromFile) {
+          Platform::Testing::ScopedTextBlockBytes small(block);
+          ASSERT_TRUE(Platform::ReadTextFileBlocks(
+              file.u16string(),
+              [&](std::u16string_view b) {
+                blocks.emplace_back(b);
+                return true;
+              },
+              enc))
+              << what;
+        } else {
+          blocks = Blocks(bytes, block, enc);
+        }
+        EXPECT_EQ(enc, wholeEnc) << what;
+        std::u16string joined;
+        for (size_t k = 0; k < blocks.size(); ++k) {
+          const std::u16string& b = blocks[k];
+          ASSERT_FALSE(b.empty()) << what;
+          joined += b;
+          if (k + 1 == blocks.size()) continue;
+          // Every block but the last ends a line, and never between CR and LF.
+          EXPECT_TRUE(b.back() == u'\n' || (b.back() == u'\r' && blocks[k + 1][0] != u'\n'))
+              << what << ", block " << k;
+        }
+        EXPECT_EQ(Hex16(joined), Hex16(whole)) << what;
       }
-      EXPECT_EQ(Hex16(joined), Hex16(whole)) << what;
     }
   }
+  std::error_code ec;
+  fs::remove_all(dirTemplate, ec);
 }
 
 TEST(PlatformDecodeTextBlocks, LargeTextComesInBlocksAndStopsWhenAsked) {
@@ -522,6 +554,76 @@ TEST_F(PlatformFiles, ReadsInBlocksWithAFaultAnywhere) {
   EXPECT_EQ(text, whole);
 }
 
+// What is set aside reads back from anywhere, and the file is nobody else's: it has no
+// name in the temporary folder, even while open.
+TEST_F(PlatformFiles, ScratchFileReadsBackWhatWasAppendedAndLeavesNoName) {
+  const char* before = getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  setenv("TMPDIR", dir_.c_str(), 1);
+  {
+    Platform::ScratchFile a, b;
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE(b.ok());
+    std::string bytes;
+    std::mt19937 rnd(7);
+    for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(rnd());
+    std::uint64_t at1 = 1, at2 = 1, atB = 1;
+    ASSERT_TRUE(a.Append(bytes.data(), 1000, at1));
+    ASSERT_TRUE(a.Append(bytes.data() + 1000, bytes.size() - 1000, at2));
+    ASSERT_TRUE(b.Append("other", 5, atB));
+    EXPECT_EQ(at1, 0u);
+    EXPECT_EQ(at2, 1000u);
+    EXPECT_EQ(atB, 0u);
+    std::string got(bytes.size(), '\0');
+    ASSERT_TRUE(a.Read(0, got.data(), got.size()));
+    EXPECT_EQ(got, bytes);
+    std::string part(7, '\0');
+    ASSERT_TRUE(a.Read(123456, part.data(), part.size()));
+    EXPECT_EQ(part, bytes.substr(123456, 7));
+    ASSERT_TRUE(b.Read(0, part.data(), 5));
+    EXPECT_EQ(part.substr(0, 5), "other");
+    // Past what was appended: refused, not read as zeros.
+    EXPECT_FALSE(a.Read(bytes.size() - 3, part.data(), 4));
+    EXPECT_FALSE(b.Read(5, part.data(), 1));
+    EXPECT_EQ(Entries(), std::vector<std::string>{}) << "a scratch file has a name";
+  }
+  if (before)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+}
+
+TEST_F(PlatformFiles, ScratchFileFaultsAreReportedNotHidden) {
+  using Platform::Testing::ScopedWriteFault;
+  using Platform::Testing::WriteFault;
+  std::uint64_t at = 0;
+  char c = 'x';
+  {
+    ScopedWriteFault fault(WriteFault::ScratchOpenFails, 1);
+    Platform::ScratchFile none;
+    EXPECT_FALSE(none.ok());
+    EXPECT_FALSE(none.Append("a", 1, at));
+    EXPECT_FALSE(none.Read(0, &c, 1));
+  }
+  Platform::ScratchFile f;
+  ASSERT_TRUE(f.ok());
+  ASSERT_TRUE(f.Append("ab", 2, at));
+  {
+    ScopedWriteFault fault(WriteFault::ScratchWriteFails, 1);
+    EXPECT_FALSE(f.Append("cd", 2, at));
+  }
+  // A failed append takes no room: the next one follows what was appended before.
+  ASSERT_TRUE(f.Append("ef", 2, at));
+  EXPECT_EQ(at, 2u);
+  {
+    ScopedWriteFault fault(WriteFault::ScratchReadFails, 1);
+    EXPECT_FALSE(f.Read(0, &c, 1));
+  }
+  std::string got(4, '\0');
+  ASSERT_TRUE(f.Read(0, got.data(), 4));
+  EXPECT_EQ(got, "abef");
+}
+
 TEST_F(PlatformFiles, ReadFailsOnMissingFileFolderAndEmptyPath) {
   fs::create_directory(dir_ / "sub");
   std::u16string text = u"keep";
@@ -672,7 +774,8 @@ TEST_F(PlatformFiles, ReplaceWaitsForAFileHeldOpenForAMoment) {
       EXPECT_EQ(Platform::WriteTextFileAtomic(Path("JWC_TEMP.TXT"), {u"lc 2", u"円弧"}, 2, true),
                 c.written);
     }
-    EXPECT_EQ(Get("JWC_TEMP.TXT"), c.written ? "\xEF\xBB\xBFlc 2\r\n\xE5\x86\x86\xE5\xBC\xA7\r\n" : old);
+    EXPECT_EQ(Get("JWC_TEMP.TXT"),
+              c.written ? "\xEF\xBB\xBFlc 2\r\n\xE5\x86\x86\xE5\xBC\xA7\r\n" : old);
     EXPECT_EQ(Entries(), std::vector<std::string>{"JWC_TEMP.TXT"});
   }
 }

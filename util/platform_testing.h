@@ -32,6 +32,9 @@ enum class WriteFault {
   RenameFails,        // the final replace of the target fails outright
   RenameLocked,       // the final replace finds the target held open by another program
   RemoveFails,        // a file (the temporary one, or RemoveFile's) cannot be removed
+  ScratchOpenFails,   // a ScratchFile cannot be made
+  ScratchWriteFails,  // an append to a ScratchFile fails
+  ScratchReadFails,   // a read from a ScratchFile fails
 };
 
 constexpr int kEveryTime = -1;

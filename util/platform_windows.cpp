@@ -166,8 +166,8 @@ bool sys::OpenRead(const std::u16string& path, File& file, size_t& size) {
                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER bytes{};
-  size = GetFileSizeEx(file, &bytes) && bytes.QuadPart > 0 ? static_cast<size_t>(bytes.QuadPart)
-                                                           : 0;
+  size =
+      GetFileSizeEx(file, &bytes) && bytes.QuadPart > 0 ? static_cast<size_t>(bytes.QuadPart) : 0;
   return true;
 }
 
@@ -252,6 +252,69 @@ void sys::SyncFolderOf(const Path& path) {
 
 void sys::Pause(unsigned milliseconds) {
   Sleep(milliseconds);
+}
+
+// ---- Scratch files ---------------------------------------------------------------------
+
+// In the user's temporary folder, shared with no one, deleted by the system when the handle
+// closes, also when the process ends without closing it.
+bool sys::OpenScratch(File& file) {
+  std::u16string dir(MAX_PATH + 1, u'\0');
+  const DWORD n = GetTempPathW(MAX_PATH + 1, W(dir.data()));
+  if (n == 0 || n > MAX_PATH) return false;
+  dir.resize(n);
+  static LONG counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::u16string name = dir + u"t572-";
+    for (const unsigned long part : {static_cast<unsigned long>(GetCurrentProcessId()),
+                                     static_cast<unsigned long>(InterlockedIncrement(&counter))}) {
+      for (const char digit : std::to_string(part)) name += static_cast<char16_t>(digit);
+      name += u'-';
+    }
+    name += u"scratch.tmp";
+    file = CreateFileW(W(SystemPath(name)), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return true;
+    if (GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
+}
+
+namespace {
+
+OVERLAPPED At(std::uint64_t at) {
+  OVERLAPPED o{};
+  o.Offset = static_cast<DWORD>(at);
+  o.OffsetHigh = static_cast<DWORD>(at >> 32);
+  return o;
+}
+
+}  // namespace
+
+bool sys::WriteAt(File file, std::uint64_t at, const char* data, size_t n) {
+  while (n > 0) {
+    const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+    OVERLAPPED o = At(at);
+    DWORD done = 0;
+    if (!WriteFile(file, data, chunk, &done, &o) || done == 0) return false;
+    data += done;
+    at += done;
+    n -= done;
+  }
+  return true;
+}
+
+bool sys::ReadAt(File file, std::uint64_t at, char* data, size_t n) {
+  while (n > 0) {
+    const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+    OVERLAPPED o = At(at);
+    DWORD done = 0;
+    if (!ReadFile(file, data, chunk, &done, &o) || done == 0) return false;
+    data += done;
+    at += done;
+    n -= done;
+  }
+  return true;
 }
 
 // ---- Other file services ---------------------------------------------------------------
