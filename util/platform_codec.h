@@ -78,6 +78,12 @@ class VectorLines : public LineSource {
 // more than decoding them. A hint only; a no-op where it does not apply.
 void AdviseLargeBuffer(void* data, size_t bytes);
 
+// Fresh memory for a large buffer of bytes that is to be freed early: it comes straight from
+// the system (on big pages where they are to be had) and goes straight back, so that freeing
+// it changes nothing in how the heap serves later requests. Null when there is none.
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* data, size_t bytes);
+
 // Gives s room for n elements, hinted as above, without writing to it.
 template <class String>
 void ReserveLarge(String& s, size_t n) {

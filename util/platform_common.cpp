@@ -289,16 +289,14 @@ struct BytePieces {
   static constexpr size_t kAhead = 4;  // a character takes at most three bytes past a limit
   static constexpr size_t kBigPage = size_t{1} << 21;
 
-  // The bytes of one piece read from a file. A large one starts on a big page and fills
-  // whole ones: fresh memory faulted in page by page costs more than reading into it.
+  // The bytes of one piece read from a file; a large one straight from the system.
   class Piece {
    public:
     explicit Piece(size_t room)
-        : cap_(room < 2 * kBigPage ? room : (room + kBigPage - 1) & ~(kBigPage - 1)),
-          big_(cap_ != room),
-          data_(big_ ? static_cast<char*>(::operator new(cap_, std::align_val_t(kBigPage)))
-                     : static_cast<char*>(::operator new(cap_))) {
-      if (big_) detail::AdviseLargeBuffer(data_, cap_);
+        : cap_(room),
+          big_(room >= 2 * kBigPage),
+          data_(big_ ? static_cast<char*>(detail::AllocateLarge(room)) : new char[room]) {
+      if (!data_) throw std::bad_alloc();
     }
     Piece(Piece&& o) noexcept
         : size(o.size),
@@ -309,9 +307,9 @@ struct BytePieces {
     ~Piece() {
       if (!data_) return;
       if (big_)
-        ::operator delete(data_, std::align_val_t(kBigPage));
+        detail::FreeLarge(data_, cap_);
       else
-        ::operator delete(data_);
+        delete[] data_;
     }
     char* data() const { return data_; }
     size_t size = 0;  // bytes in it

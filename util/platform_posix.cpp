@@ -397,6 +397,28 @@ void ReleaseFreeMemory() {
 #endif
 }
 
+// Straight from mmap: glibc would raise its threshold for mapping at the first free of a
+// mapped block, and the lists growing meanwhile would then come from the heap's own pages.
+void* detail::AllocateLarge(size_t bytes) {
+  constexpr size_t kHuge = size_t{1} << 21;
+  // Mapped with a big page's slack, so that the buffer can start on one.
+  const size_t mapped = bytes + kHuge;
+  void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const auto begin = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t start = (begin + kHuge - 1) & ~(kHuge - 1);
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t end = (start + bytes + page - 1) & ~(uintptr_t{page} - 1);
+  if (start > begin) munmap(p, start - begin);
+  if (begin + mapped > end) munmap(reinterpret_cast<void*>(end), begin + mapped - end);
+  AdviseLargeBuffer(reinterpret_cast<void*>(start), bytes);
+  return reinterpret_cast<void*>(start);
+}
+
+void detail::FreeLarge(void* data, size_t bytes) {
+  if (data) munmap(data, bytes);
+}
+
 void detail::AdviseLargeBuffer(void* data, size_t bytes) {
 #ifdef MADV_HUGEPAGE
   constexpr uintptr_t kHuge = uintptr_t{1} << 21;

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "util/platform.h"
@@ -152,6 +153,16 @@ void detail::AnsiWriter::Append(std::string& out, std::u16string_view text) {
 }
 
 void ReleaseFreeMemory() {}
+
+// The heap hands blocks this large to the system and back as they are.
+void* detail::AllocateLarge(size_t bytes) {
+  return ::operator new(bytes, std::nothrow);
+}
+
+void detail::FreeLarge(void* data, size_t bytes) {
+  (void)bytes;
+  ::operator delete(data);
+}
 
 void detail::AdviseLargeBuffer(void* data, size_t bytes) {
   (void)data;

@@ -1,10 +1,13 @@
 """The Windows and Linux builds compute the same answers: random exchange files go through
 t572.exe under Wine, confirmed with OK as a user does, and through jwhost's headless run of
-the same dialog; the two answers must be the same bytes. One large file is among them.
+the same dialog; the two answers must be the same bytes. Two large files are among them:
+a selection of every kind, and a million circles, whose answer is large enough that the
+program sets most of it aside in a scratch file and reads it back to write it.
 
 Environment: T572_CROSS_SEED (seed of the first file; default random, printed),
 T572_CROSS_SIZE (entities of the small files, 5000), T572_CROSS_LARGE (entities of the
-large file, 100000; 0 leaves it out).
+large selection, 100000; 0 leaves it out), T572_CROSS_HUGE (circles of the largest file,
+1000000; 0 leaves it out).
 """
 
 from __future__ import annotations
@@ -22,6 +25,7 @@ from winehelp import Driver, dat_bytes, file_difference, run_jwhost
 SEED = int(os.environ.get("T572_CROSS_SEED") or random.randrange(2**30))
 SMALL = int(os.environ.get("T572_CROSS_SIZE", "5000"))
 LARGE = int(os.environ.get("T572_CROSS_LARGE", "100000"))
+HUGE = int(os.environ.get("T572_CROSS_HUGE", "1000000"))
 
 # name, kind, entities, seed offset, encoding, lines, spacing
 CASES = [
@@ -32,6 +36,8 @@ CASES = [
 ]
 if LARGE > 0:
     CASES.append(("large-selection-sjis-two", "selection", LARGE, 4, "sjis", 2, "2.5"))
+if HUGE > 0:
+    CASES.append(("huge-circles-sjis-two", "circles", HUGE, 5, "sjis", 2, "1"))
 
 
 @pytest.mark.seconds(1200)
