@@ -73,12 +73,12 @@ inline constexpr std::array<Keyword, 4> kPointSuffixes{{"-", "ln", "ci", "ch"}};
 
 // Lines of the answer only.
 inline constexpr Keyword kNoAnswer{"hq"};  // the whole answer of a run that sends nothing
-inline constexpr Keyword kComment{"h#"};          // the text after it is shown to the user
+inline constexpr Keyword kComment{"h#"};   // the text after it is shown to the user
 // Control lines of an answer, carried out by the host rather than drawn.
 inline constexpr Keyword kEraseSelection{"hd"};  // erase what the host passed
-inline constexpr Keyword kError{"he"};           // an error text; the rest of the answer is not done
-inline constexpr Keyword kRepeat{"hr"};          // run the same transform again
-inline constexpr Keyword kChain{"h/"};           // go on to the transform named after it
+inline constexpr Keyword kError{"he"};   // an error text; the rest of the answer is not done
+inline constexpr Keyword kRepeat{"hr"};  // run the same transform again
+inline constexpr Keyword kChain{"h/"};   // go on to the transform named after it
 
 // Attribute lines. A layer group or layer is one hexadecimal digit after its keyword; the
 // others take a decimal number.
@@ -357,17 +357,38 @@ inline void SetTextKind(TJwwEntText& t, const std::array<TJwwMojisyu, 11>& table
 
 // ---- Lines of numbers ------------------------------------------------------------------
 
+// Appends bytes of ASCII to a string of any code unit.
+inline void AppendAscii(std::string& out, const char* text, std::size_t n) {
+  out.append(text, n);
+}
+inline void AppendAscii(std::u16string& out, const char* text, std::size_t n) {
+  const std::size_t start = out.size();
+  out.resize(start + n);
+  for (std::size_t k = 0; k < n; ++k) out[start + k] = static_cast<char16_t>(text[k]);
+}
+
 // A keyword, then the numbers in the writer's format, each after one blank (no blank
 // before the first when the keyword is empty). Out is a string of any code unit; the
-// keyword is given as a range of units.
+// keyword is given as a range of units. The numbers are laid out in a buffer and appended
+// together: one copy a line rather than one a number (a call into the C runtime each, and
+// under Wine a slow one).
 template <class Out, class It>
 void AppendNumbersLine(Out& out, It kwFirst, It kwLast, const double* v, int n) {
   const std::size_t start = out.size();
   out.append(kwFirst, kwLast);
+  bool blank = out.size() != start;
+  char text[8 * MyFunc::kFloatCharsRoom];
+  std::size_t used = 0;
   for (int k = 0; k < n; ++k) {
-    if (out.size() != start) out.push_back(static_cast<typename Out::value_type>(' '));
-    MyFunc::AppendFloatText(out, v[k]);
+    if (used + 1 + MyFunc::kFloatCharsRoom > sizeof text) {
+      AppendAscii(out, text, used);
+      used = 0;
+    }
+    if (blank) text[used++] = ' ';
+    blank = true;
+    used += MyFunc::FloatChars(v[k], text + used);
   }
+  AppendAscii(out, text, used);
 }
 
 template <class Out>

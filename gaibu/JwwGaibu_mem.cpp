@@ -39,7 +39,9 @@ constexpr std::size_t kLongFrom = 65536;
 constexpr std::size_t kBudget = std::size_t{16} << 20;
 std::atomic<std::size_t> g_budget{kBudget};
 
-constexpr std::uint64_t kNothingRead = ~std::uint64_t{0};
+// Records go to the scratch file and come back a megabyte at a time: a call to the system
+// costs far more than copying a block's records (under Wine, tens of microseconds).
+constexpr std::size_t kBatch = std::size_t{1} << 20;
 
 std::size_t SizeBytes(std::size_t v) {
   std::size_t n = 1;
@@ -81,7 +83,8 @@ void AppendNumbersRecord(const unsigned char* p, Out& out) {
     n = *p++;
   }
   double v[255];
-  std::memcpy(v, p, 8 * static_cast<std::size_t>(n));
+  // A double at a time: a copy of known size is a move, not a call into the C runtime.
+  for (int k = 0; k < n; ++k) std::memcpy(&v[k], p + 8 * k, sizeof v[k]);
   Format::AppendNumbersLine(out, keyword, keyword + kw, v, n);
 }
 
@@ -279,13 +282,16 @@ bool TMemLines::Store::WithRecords(const Block& b, Use&& use) const {
   }
   bool read = false;
   if (!readBusy_.test_and_set(std::memory_order_acquire)) {
-    // Lines are mostly read in order: a block read back serves all its lines.
-    if (readFrom_ != b.aside || read_.size() < b.size) {
-      read_.resize(b.size);
-      readFrom_ = aside_ && aside_->Read(b.aside, read_.data(), b.size) ? b.aside : kNothingRead;
+    // Lines are mostly read in order, and blocks were set aside in order: what is read back
+    // with one block serves those after it.
+    if (b.aside < readFrom_ || b.aside + b.size > readFrom_ + read_.size()) {
+      const std::uint64_t left = aside_ ? aside_->size() - std::min(aside_->size(), b.aside) : 0;
+      read_.resize(std::max<std::size_t>(b.size, std::min<std::uint64_t>(kBatch, left)));
+      readFrom_ = b.aside;
+      if (!aside_ || !aside_->Read(b.aside, read_.data(), read_.size())) read_.clear();
     }
-    read = readFrom_ == b.aside;
-    if (read) use(static_cast<const char*>(read_.data()));
+    read = b.aside >= readFrom_ && b.aside + b.size <= readFrom_ + read_.size();
+    if (read) use(static_cast<const char*>(read_.data() + (b.aside - readFrom_)));
     readBusy_.clear(std::memory_order_release);
   } else {
     // Another reader has them: this one reads its own copy.
@@ -314,27 +320,39 @@ void TMemLines::Store::Bring(std::size_t bi) {
 
 void TMemLines::Store::SetAside(std::size_t keep) {
   const std::size_t budget = g_budget.load(std::memory_order_relaxed);
-  while (held_ > budget && !keepAll_ && !order_.empty()) {
+  if (held_ <= budget || keepAll_) return;
+  // Down to the budget less a batch (or half of it), so that each write takes many blocks.
+  const std::size_t goal = budget - std::min(budget / 2, kBatch);
+  std::vector<std::size_t> taken;
+  std::size_t freed = 0;
+  batch_.clear();
+  for (std::size_t turns = order_.size(); held_ - freed > goal && turns > 0; --turns) {
     const std::size_t bi = order_.front();
     order_.pop_front();
     if (bi == keep) {
-      if (order_.empty()) {
-        order_.push_back(bi);
-        break;
-      }
       order_.push_back(bi);  // the block being written stays
       continue;
     }
     // An entry may be stale: the block set aside already, or gone with a shrink.
     if (bi >= blocks_.size() || !blocks_[bi] || !blocks_[bi]->data) continue;
+    const Block& b = *blocks_[bi];
+    batch_.append(b.data.get(), b.size);
+    freed += b.cap;
+    taken.push_back(bi);
+  }
+  if (taken.empty()) return;
+  if (!aside_) aside_ = std::make_unique<Platform::ScratchFile>();
+  std::uint64_t at = 0;
+  if (!aside_->ok() || !aside_->Append(batch_.data(), batch_.size(), at)) {
+    // Nowhere to put them: everything stays in memory, as it would without a budget.
+    keepAll_ = true;
+    order_.insert(order_.begin(), taken.begin(), taken.end());
+    return;
+  }
+  for (const std::size_t bi : taken) {
     Block& b = *blocks_[bi];
-    if (!aside_) aside_ = std::make_unique<Platform::ScratchFile>();
-    if (!aside_->ok() || !aside_->Append(b.data.get(), b.size, b.aside)) {
-      // Nowhere to put them: everything stays in memory, as it would without a budget.
-      keepAll_ = true;
-      order_.push_front(bi);
-      break;
-    }
+    b.aside = at;
+    at += b.size;
     held_ -= b.cap;
     b.data.reset();
     b.cap = 0;

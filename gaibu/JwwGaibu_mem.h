@@ -58,10 +58,12 @@ struct TMemLines::Store {
   std::unique_ptr<Platform::ScratchFile> aside_;  // made when the first block is set aside
   bool keepAll_ = false;  // no scratch file to be had, or a write to it failed
   mutable std::atomic<bool> lost_{false};
-  // The records last read back, for reading lines in order; one reader at a time uses them.
+  std::string batch_;  // the records of the blocks being set aside together
+  // The records last read back, from readFrom_ on, for reading lines in order; one reader at
+  // a time uses them.
   mutable std::atomic_flag readBusy_;
   mutable std::string read_;
-  mutable std::uint64_t readFrom_ = ~std::uint64_t{0};
+  mutable std::uint64_t readFrom_ = 0;
 };
 
 // The bytes of records a command buffer keeps in memory before setting the oldest aside;

@@ -4,6 +4,7 @@
 /// plane geometry, colour numbers and the Escape-key test.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,11 @@ void AppendIntText(std::u16string& out, int v);
 void AppendFloatText(std::u16string& out, double v);
 /// Appends FloatToText(v) to `out` as bytes (the text is ASCII), for building a file's bytes.
 void AppendFloatText(std::string& out, double v);
+/// Room FloatChars needs.
+constexpr std::size_t kFloatCharsRoom = 40;
+/// Writes FloatToText(v) as ASCII bytes to `text`, which has room for kFloatCharsRoom of
+/// them, and returns their count: for laying out many numbers before appending them at once.
+std::size_t FloatChars(double v, char* text);
 
 /// The number of code units of `s`.
 int TextLength(const std::u16string& s);

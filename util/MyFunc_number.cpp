@@ -277,10 +277,9 @@ bool Digits18Exact(double a, std::uint64_t& d18, int& e10) {
   // decimal exponent of a is this or one more; the doubles nearest the powers of ten
   // tell which but for a value within a rounding of a power, which the loop corrects.
   int k = ((e + 52) * 78913) >> 18;
-  static constexpr double kPow10[] = {1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4,
-                                      1e-3,  1e-2,  1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,
-                                      1e5,   1e6,   1e7,  1e8,  1e9,  1e10, 1e11, 1e12,
-                                      1e13,  1e14,  1e15, 1e16};
+  static constexpr double kPow10[] = {1e-11, 1e-10, 1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2,
+                                      1e-1,  1e0,   1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                      1e9,   1e10,  1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
   if (k < -11 || k > 15) return false;
   if (a >= kPow10[k + 12]) ++k;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -463,6 +462,10 @@ void AppendFloatText(std::u16string& out, double v) {
   const size_t start = out.size();
   out.resize(start + n);
   for (size_t k = 0; k < n; ++k) out[start + k] = static_cast<char16_t>(text[k]);
+}
+
+std::size_t FloatChars(double v, char* text) {
+  return TextDetail::FloatChars(v, text, TextDetail::DigitSource::Fastest);
 }
 
 void AppendFloatText(std::string& out, double v) {

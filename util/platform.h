@@ -110,6 +110,8 @@ class ScratchFile {
 
   /// Whether the file was made.
   bool ok() const { return ok_; }
+  /// The bytes appended so far.
+  std::uint64_t size() const { return size_; }
   /// Appends data[0..n-1] and says where it starts; false when not all of it could be
   /// written (what was appended before stays readable).
   bool Append(const char* data, size_t n, std::uint64_t& at);

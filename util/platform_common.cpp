@@ -438,7 +438,8 @@ bool detail::LineEncoder::Next(std::string& piece, size_t want) {
       else
         ansi_.Append(piece, line_);
     }
-    piece += "\r\n";
+    piece.push_back('\r');
+    piece.push_back('\n');
   }
   return !piece.empty() || !done_;
 }
