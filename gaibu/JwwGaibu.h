@@ -306,9 +306,15 @@ enum : int {
 // compactly. A million drawing commands would otherwise be a million heap strings of
 // formatted numbers; a line of a keyword and numbers keeps the numbers (formatted when
 // the line is read or written) and any other line its code units, narrow where they fit.
-// size() is the list's length; slots never set read as empty lines.
+// size() is the list's length; slots never set read as empty lines. Beyond 16 MiB of
+// records, the oldest are set aside in a scratch file (the system's temporary folder, no
+// name, gone with the list or the process) and read back when a line is read or set again.
 /// The command buffer's lines (the type of TJGdata::t_Mem): read like a list of texts, stored
-/// compactly.
+/// compactly. Beyond 16 MiB of records the oldest are set aside in a scratch file in the
+/// system's temporary folder, which no other program can open and which goes with the list
+/// or the process, and are read back when wanted; where no such file can be written they stay
+/// in memory. A line that cannot be read back reads as empty, and TJGdata::SaveTempFile then
+/// writes no answer.
 class TMemLines {
  public:
   /// An empty list.
@@ -584,7 +590,8 @@ class TJGdata {
   // True only when the whole file was written.
   /// Replaces the file `fn` with the answer ("hq" alone when nothing was sent), CR LF, in the
   /// encoding it was read in (MojiCode). True only when the whole file was written; when
-  /// writing fails the file is removed, so that the host never takes a partial answer.
+  /// writing fails, or a line set aside cannot be read back, the file is removed, so that the
+  /// host never takes a partial answer.
   bool SaveTempFile(const std::u16string& fn);
 
   // ---- Attribute commands ---------------------------------------------------------
