@@ -338,9 +338,13 @@ bool sys::OpenScratch(File& file) {
   return true;
 }
 
-bool sys::WriteAt(File file, std::uint64_t at, const char* data, size_t n) {
+namespace {
+
+// Moves all n bytes at offset at through io (pread or pwrite), or false.
+template <class Byte, class Io>
+bool AllAt(sys::File file, std::uint64_t at, Byte* data, size_t n, Io io) {
   while (n > 0) {
-    const ssize_t r = pwrite(file, data, n, static_cast<off_t>(at));
+    const ssize_t r = io(file, data, n, static_cast<off_t>(at));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
     data += r;
@@ -350,16 +354,16 @@ bool sys::WriteAt(File file, std::uint64_t at, const char* data, size_t n) {
   return true;
 }
 
+}  // namespace
+
+bool sys::WriteAt(File file, std::uint64_t at, const char* data, size_t n) {
+  return AllAt(file, at, data, n,
+               [](File f, const char* d, size_t k, off_t o) { return pwrite(f, d, k, o); });
+}
+
 bool sys::ReadAt(File file, std::uint64_t at, char* data, size_t n) {
-  while (n > 0) {
-    const ssize_t r = pread(file, data, n, static_cast<off_t>(at));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    data += r;
-    at += static_cast<std::uint64_t>(r);
-    n -= static_cast<size_t>(r);
-  }
-  return true;
+  return AllAt(file, at, data, n,
+               [](File f, char* d, size_t k, off_t o) { return pread(f, d, k, o); });
 }
 
 // ---- Other file services ---------------------------------------------------------------

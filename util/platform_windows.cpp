@@ -293,39 +293,31 @@ bool sys::OpenScratch(File& file) {
 
 namespace {
 
-OVERLAPPED At(std::uint64_t at) {
-  OVERLAPPED o{};
-  o.Offset = static_cast<DWORD>(at);
-  o.OffsetHigh = static_cast<DWORD>(at >> 32);
-  return o;
+// Moves all n bytes at offset at through io (ReadFile or WriteFile), or false.
+template <class Byte, class Io>
+bool AllAt(sys::File file, std::uint64_t at, Byte* data, size_t n, Io io) {
+  while (n > 0) {
+    const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+    OVERLAPPED o{};
+    o.Offset = static_cast<DWORD>(at);
+    o.OffsetHigh = static_cast<DWORD>(at >> 32);
+    DWORD done = 0;
+    if (!io(file, data, chunk, &done, &o) || done == 0) return false;
+    data += done;
+    at += done;
+    n -= done;
+  }
+  return true;
 }
 
 }  // namespace
 
 bool sys::WriteAt(File file, std::uint64_t at, const char* data, size_t n) {
-  while (n > 0) {
-    const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
-    OVERLAPPED o = At(at);
-    DWORD done = 0;
-    if (!WriteFile(file, data, chunk, &done, &o) || done == 0) return false;
-    data += done;
-    at += done;
-    n -= done;
-  }
-  return true;
+  return AllAt(file, at, data, n, WriteFile);
 }
 
 bool sys::ReadAt(File file, std::uint64_t at, char* data, size_t n) {
-  while (n > 0) {
-    const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
-    OVERLAPPED o = At(at);
-    DWORD done = 0;
-    if (!ReadFile(file, data, chunk, &done, &o) || done == 0) return false;
-    data += done;
-    at += done;
-    n -= done;
-  }
-  return true;
+  return AllAt(file, at, data, n, ReadFile);
 }
 
 // ---- Other file services ---------------------------------------------------------------
