@@ -19,6 +19,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -343,6 +344,8 @@ namespace {
 // Moves all n bytes at offset at through io (pread or pwrite), or false.
 template <class Byte, class Io>
 bool AllAt(sys::File file, std::uint64_t at, Byte* data, size_t n, Io io) {
+  // An offset off_t cannot hold (a 32-bit build without large files) is refused, not wrapped.
+  if (at + n > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
   while (n > 0) {
     const ssize_t r = io(file, data, n, static_cast<off_t>(at));
     if (r < 0 && errno == EINTR) continue;
