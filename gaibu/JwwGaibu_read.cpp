@@ -1,6 +1,7 @@
 // The exchange-file reader: file level, the tokenizer and the dispatch of every line.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "gaibu/JwwGaibu.h"
 #include "gaibu/JwwGaibu_format.h"
@@ -111,18 +112,74 @@ bool ParseLines(std::u16string_view text, Parse&& parse) {
 
 }  // namespace
 
+namespace {
+
+// Counts the circle lines ("ci" and three numbers) and arc lines ("ci" and seven or more)
+// in the file's bytes before they are read, so that the two lists, and the selection order,
+// are sized once rather than doubled while the bytes are still held. A hint only: a line it
+// misjudges (one it cannot see to its end counts as a circle) costs a later growth, never a
+// different model.
+struct CircleCount {
+  std::size_t circles = 0, arcs = 0;
+  char before = '\n';  // the byte before the next piece: the file starts a line
+
+  void Look(std::string_view piece, std::size_t own) {
+    const char* at = piece.data();
+    const char* const end = at + piece.size();
+    const char* const ownEnd = at + own;
+    bool lineStart = before == '\n' || before == '\r';
+    if (own > 0) before = ownEnd[-1];
+    while (at < ownEnd) {
+      if (lineStart) Judge(at, end);
+      const void* nl = std::memchr(at, '\n', static_cast<std::size_t>(ownEnd - at));
+      if (!nl) break;
+      at = static_cast<const char*>(nl) + 1;
+      lineStart = true;
+    }
+  }
+
+  void Judge(const char* p, const char* end) {
+    if (end - p < 3 || p[0] != 'c' || p[1] != 'i' || (p[2] != ' ' && p[2] != '\t')) return;
+    int numbers = 0;
+    bool inToken = false;
+    for (p += 2; p < end && *p != '\n' && *p != '\r'; ++p) {
+      const bool blank = *p == ' ' || *p == '\t';
+      if (!blank && !inToken) ++numbers;
+      inToken = !blank;
+    }
+    if (p == end || numbers == 3)
+      ++circles;
+    else if (numbers >= 7)
+      ++arcs;
+  }
+};
+
+}  // namespace
+
 bool TJGdata::OpenTempFile(const std::u16string& fn) {
   MojiCode = false;
   if (!MyFunc::FileExistsSafe(fn)) return false;
   Platform::TextEncoding enc = Platform::TextEncoding::Ansi;
   // The text comes a block at a time, each ending at a line break, and only once the whole
   // file has been read: a file that cannot be read leaves the model untouched.
+  CircleCount count;
   const bool read = Platform::ReadTextFileBlocks(
       fn,
-      [this](std::u16string_view text) {
+      [this, &count, sized = false](std::u16string_view text) mutable {
+        if (!sized) {
+          sized = true;
+          // Whole blocks of the growth rule, so that its first growth finds the room.
+          auto room = [](std::size_t n, int have) {
+            return (n + static_cast<std::size_t>(have) + 999) / 1000 * 1000;
+          };
+          if (count.circles > 0) ReserveList(EntCirc, room(count.circles, EntCircN));
+          if (count.arcs > 0) ReserveList(EntArc, room(count.arcs, EntArcN));
+          if (count.circles + count.arcs > 0)
+            ReserveList(EntNo, room(count.circles + count.arcs, EntN));
+        }
         return ParseLines(text, [this](std::u16string_view line) { ParseTempLine(line); });
       },
-      enc);
+      enc, [&count](std::string_view piece, std::size_t own) { count.Look(piece, own); });
   if (!read) return false;
   MojiCode = enc == Platform::TextEncoding::Utf8Bom;
 

@@ -783,6 +783,37 @@ TEST_F(ReaderFile, ReadFailureLeavesTheModelAsItWas) {
   EXPECT_TRUE(g.Zusun);
 }
 
+// The lists of circles and arcs, and the selection order, are sized from a count of the
+// file's lines before it is parsed, so that they never double (and hold both copies) while
+// the file's bytes are held. The count is a hint: lines it cannot see to their end, at any
+// boundary of the pieces the file is read in, or lines the reader refuses, change nothing
+// in the model.
+TEST_F(ReaderFile, CircleAndArcListsAreSizedBeforeReading) {
+  std::string text = "lc3\r\n";
+  for (int i = 0; i < 2500; ++i) text += "ci " + std::to_string(i) + " 2 3\r\n";
+  for (int i = 0; i < 1200; ++i) text += "ci\t" + std::to_string(i) + " 2 3 0 90 1 0\r\n";
+  text += "ci 1 2\r\nci 1 2 3 4 5\r\n0 0 1 1\r\nci 9 9 9";  // refused, refused, a line, a circle
+  const std::u16string fn = Write(text);
+  ASSERT_TRUE(g.OpenTempFile(fn));
+  EXPECT_EQ(g.EntCircN, 2501);
+  EXPECT_EQ(g.EntArcN, 1200);
+  EXPECT_EQ(g.EntCirc.capacity(), 3000u);
+  EXPECT_EQ(g.EntArc.capacity(), 2000u);
+  EXPECT_EQ(g.EntNo.capacity(), 4000u);
+
+  for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
+    Platform::Testing::ScopedTextBlockBytes small(block);
+    TJGdata other;
+    ASSERT_TRUE(other.OpenTempFile(fn)) << block;
+    EXPECT_EQ(other.EntCircN, g.EntCircN) << block;
+    EXPECT_EQ(other.EntArcN, g.EntArcN) << block;
+    EXPECT_EQ(other.EntN, g.EntN) << block;
+    EXPECT_EQ(other.EntArc[1199].sa, 0.0) << block;
+    EXPECT_EQ(other.EntArc[1199].ea, 90.0) << block;
+    EXPECT_EQ(other.EntCirc[2500].cx, 9.0) << block;
+  }
+}
+
 TEST_F(ReaderFile, EmptyFileIsRead) {
   EXPECT_TRUE(Read(""));
   EXPECT_EQ(g.EntN, 0);

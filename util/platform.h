@@ -46,6 +46,15 @@ using TextBlockSink = std::function<bool(std::u16string_view block)>;
 bool ReadTextFileBlocks(const std::u16string& path, const TextBlockSink& take,
                         TextEncoding& encoding);
 
+/// Sees the bytes of a file a piece at a time, in order: the piece's own bytes are the first
+/// `own` of `piece`, and up to four bytes of what follows come after them.
+using BytePeek = std::function<void(std::string_view piece, size_t own)>;
+
+/// The same, with a look at all the file's bytes, once they are read and before the first
+/// block is decoded (to size what the blocks will fill, say).
+bool ReadTextFileBlocks(const std::u16string& path, const TextBlockSink& take,
+                        TextEncoding& encoding, const BytePeek& peek);
+
 /// Writes lines[0..count-1] (count clamped to 0..lines.size()), each followed by CR LF, as
 /// UTF-8 with a byte-order mark or in the ANSI code page (a character the code page cannot
 /// hold becomes "?"). The target is replaced atomically: a temporary file in the same

@@ -531,6 +531,11 @@ bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding
 // handed over, and the file's bytes are never all in memory beside what is built from them.
 bool ReadTextFileBlocks(const std::u16string& path, const TextBlockSink& take,
                         TextEncoding& encoding) {
+  return ReadTextFileBlocks(path, take, encoding, BytePeek());
+}
+
+bool ReadTextFileBlocks(const std::u16string& path, const TextBlockSink& take,
+                        TextEncoding& encoding, const BytePeek& peek) {
   sys::File file{};
   size_t size = 0;
   if (path.empty() || !sys::OpenRead(path, file, size)) return false;
@@ -563,6 +568,8 @@ bool ReadTextFileBlocks(const std::u16string& path, const TextBlockSink& take,
   if (!ok) return false;
   BytePieces pieces;
   pieces.Own(std::move(parts));
+  if (peek)
+    for (size_t k = 0; k < pieces.view.size(); ++k) peek(pieces.view[k], pieces.own[k]);
   DecodePieces(pieces, encoding, take, CodePage::System);
   return true;
 }
