@@ -130,26 +130,28 @@ struct CircleCount {
     bool lineStart = before == '\n' || before == '\r';
     if (own > 0) before = ownEnd[-1];
     while (at < ownEnd) {
-      if (lineStart) Judge(at, end);
       const void* nl = std::memchr(at, '\n', static_cast<std::size_t>(ownEnd - at));
-      if (!nl) break;
-      at = static_cast<const char*>(nl) + 1;
+      const char* lineEnd = nl ? static_cast<const char*>(nl) : nullptr;
+      if (lineStart) Judge(at, lineEnd ? lineEnd : end, lineEnd != nullptr);
+      if (!lineEnd) break;
+      at = lineEnd + 1;
       lineStart = true;
     }
   }
 
-  void Judge(const char* p, const char* end) {
+  // The line from p to end; whole: end is its line break (else it may run on unseen). The
+  // host writes one blank between numbers: blanks are counted, not tokens.
+  void Judge(const char* p, const char* end, bool whole) {
     if (end - p < 3 || p[0] != 'c' || p[1] != 'i' || (p[2] != ' ' && p[2] != '\t')) return;
-    int numbers = 0;
-    bool inToken = false;
-    for (p += 2; p < end && *p != '\n' && *p != '\r'; ++p) {
-      const bool blank = *p == ' ' || *p == '\t';
-      if (!blank && !inToken) ++numbers;
-      inToken = !blank;
-    }
-    if (p == end || numbers == 3)
+    if (!whole) {
       ++circles;
-    else if (numbers >= 7)
+      return;
+    }
+    int blanks = 0;
+    for (; p < end; ++p) blanks += *p == ' ' || *p == '\t';
+    if (blanks == 3)
+      ++circles;
+    else if (blanks >= 7)
       ++arcs;
   }
 };
