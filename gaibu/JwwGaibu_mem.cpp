@@ -237,14 +237,13 @@ TMemLines::Store::Store(const Store& o) : long_(o.long_) {
       copy->at = std::make_unique<std::uint32_t[]>(kBlock);
       std::memcpy(copy->at.get(), b->at.get(), kBlock * sizeof b->at[0]);
     }
-    const bool read = b->size == 0 || o.WithRecords(*b, [&](const char* data) {
-      copy->data = std::make_unique_for_overwrite<char[]>(b->size);
-      std::memcpy(copy->data.get(), data, b->size);
+    if (b->size > 0) {
+      copy->data = o.RecordsOf(*b);
       copy->size = copy->cap = b->size;
-    });
-    if (!read) {
-      copy->Clear();
-      lost_ = true;
+      if (!copy->data) {
+        copy->Clear();
+        lost_ = true;
+      }
     }
     blocks_.push_back(std::move(copy));
     if (blocks_.back()->data) {
@@ -303,17 +302,23 @@ bool TMemLines::Store::WithRecords(const Block& b, Use&& use) const {
   return read;
 }
 
+std::unique_ptr<char[]> TMemLines::Store::RecordsOf(const Block& b) const {
+  std::unique_ptr<char[]> copy;
+  WithRecords(b, [&](const char* data) {
+    copy = std::make_unique_for_overwrite<char[]>(b.size);
+    std::memcpy(copy.get(), data, b.size);
+  });
+  return copy;
+}
+
 void TMemLines::Store::Bring(std::size_t bi) {
   Block& b = *blocks_[bi];
-  auto data = std::make_unique_for_overwrite<char[]>(b.size);
-  if (aside_ && aside_->Read(b.aside, data.get(), b.size)) {
-    b.data = std::move(data);
-    b.cap = b.size;
-  } else {
+  b.data = RecordsOf(b);
+  if (!b.data) {
     b.Clear();  // its lines are gone: they read as empty, and the buffer is marked lost
-    lost_ = true;
     return;
   }
+  b.cap = b.size;
   held_ += b.cap;
   order_.push_back(bi);
 }

@@ -47,6 +47,9 @@ struct TMemLines::Store {
   // Sets the oldest blocks' records aside, but block keep's, while memory holds more than
   // the budget.
   void SetAside(std::size_t keep);
+  // A copy of block b's records; none when they cannot be read back (the buffer is then
+  // marked lost).
+  std::unique_ptr<char[]> RecordsOf(const Block& b) const;
   // Calls use with block b's records, in memory or read back; false when they cannot be read.
   template <class Use>
   bool WithRecords(const Block& b, Use&& use) const;

@@ -456,21 +456,21 @@ size_t FloatChars(double v, char* text, DigitSource source) {
 
 }  // namespace TextDetail
 
+std::size_t FloatChars(double v, char* text) {
+  return TextDetail::FloatChars(v, text, TextDetail::DigitSource::Fastest);
+}
+
 void AppendFloatText(std::u16string& out, double v) {
-  char text[40];
-  const size_t n = TextDetail::FloatChars(v, text, TextDetail::DigitSource::Fastest);
+  char text[kFloatCharsRoom];
+  const size_t n = FloatChars(v, text);
   const size_t start = out.size();
   out.resize(start + n);
   for (size_t k = 0; k < n; ++k) out[start + k] = static_cast<char16_t>(text[k]);
 }
 
-std::size_t FloatChars(double v, char* text) {
-  return TextDetail::FloatChars(v, text, TextDetail::DigitSource::Fastest);
-}
-
 void AppendFloatText(std::string& out, double v) {
-  char text[40];
-  out.append(text, TextDetail::FloatChars(v, text, TextDetail::DigitSource::Fastest));
+  char text[kFloatCharsRoom];
+  out.append(text, FloatChars(v, text));
 }
 
 std::u16string FloatToText(double v) {

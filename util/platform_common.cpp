@@ -491,39 +491,19 @@ bool Read(sys::File file, char* data, size_t n, size_t& got) {
   return sys::Read(file, data, n, got);
 }
 
-// The whole content of a file, read a block at a time.
-bool ReadAllBytes(const std::u16string& path, std::string& bytes) {
-  sys::File file{};
-  size_t size = 0;
-  if (path.empty() || !sys::OpenRead(path, file, size)) return false;
-  const size_t piece = std::max<size_t>(1, g_textBlockBytes.load(std::memory_order_relaxed));
-  // One more than the size, so that the end is seen without growing the buffer.
-  detail::ReserveLarge(bytes, size > 0 ? size + 1 : 65536);
-  bytes.resize(bytes.capacity());
-  size_t have = 0;
-  bool ok = true;
-  for (;;) {
-    if (have == bytes.size()) bytes.resize(bytes.size() * 2);  // the file grew
-    size_t got = 0;
-    if (!Read(file, bytes.data() + have, std::min(piece, bytes.size() - have), got)) {
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    have += got;
-  }
-  sys::Close(file);
-  bytes.resize(have);
-  return ok;
-}
-
 }  // namespace
 
 bool ReadTextFile(const std::u16string& path, std::u16string& text, TextEncoding& encoding) {
-  std::string bytes;
-  if (!ReadAllBytes(path, bytes)) return false;
-  text = DecodeText(bytes, encoding);
-  return true;
+  std::u16string whole;
+  const bool read = ReadTextFileBlocks(
+      path,
+      [&whole](std::u16string_view block) {
+        whole += block;
+        return true;
+      },
+      encoding);
+  if (read) text = std::move(whole);
+  return read;
 }
 
 // The whole file first, in pieces, then the text a block at a time, each piece released once
